@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs from Debian's archive whatever the build, the program and its tests need and the
+# machine lacks. Safe to run again: an up-to-date machine costs one dpkg query.
+set -euo pipefail
+
+paquets=(
+  # build
+  g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
+  # desktop tests: a virtual X server, a window manager, an XEmbed tray and the tools to drive them
+  xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
+)
+
+manquants=()
+for p in "${paquets[@]}"; do
+  if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+    manquants+=("$p")
+  fi
+done
+[ ${#manquants[@]} -eq 0 ] && exit 0
+
+echo "Installation depuis l'archive Debian : ${manquants[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"

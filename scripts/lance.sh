@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+set -euo pipefail
+exec "$1/window/dorvane-feries" "$(date +%Y)"

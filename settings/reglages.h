@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What reading and saving the settings needs of the main window, and nothing more.
+class FenetreReglable
+{
+public:
+    virtual int Gauche() const = 0;
+    virtual void SetGauche(int gauche) = 0;
+    virtual int Sommet() const = 0;
+    virtual void SetSommet(int sommet) = 0;
+
+    virtual std::uint8_t StartOfWeek() const = 0;
+    // Redoes the grid's layout; never notifies a change of date.
+    virtual void SetStartOfWeek(std::uint8_t jour) = 0;
+
+    virtual bool MontreFeries() const = 0;
+    virtual void SetMontreFeries(bool montre) = 0;
+    virtual void AppliqueMontreFeries() = 0;
+
+    virtual std::string LigneCopyright() const = 0;
+
+    virtual bool AideCochee() const = 0;
+    // Runs the box's click handler when the state changes.
+    virtual void SetAideCochee(bool cochee) = 0;
+    virtual void SetAideApplication(bool active) = 0;
+
+    virtual bool VisibleDemCochee() const = 0;
+    virtual void SetVisibleDemCochee(bool cochee) = 0;
+
+protected:
+    ~FenetreReglable() = default;
+};
+
+// Reads the keys in order, applying each before reading the next; a bad number throws
+// EConvertError and leaves the later keys unapplied.
+void LitReglages(FenetreReglable &fenetre);
+// Writes all seven keys, changed or not; a failed write is not reported.
+void SauveReglages(const FenetreReglable &fenetre);
