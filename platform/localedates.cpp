@@ -47,25 +47,38 @@ bool EstSpecial(QChar c)
     return c == u'd' || c == u'm' || c == u'y' || c == u'/' || c == u'\'' || c == u'"';
 }
 
-void AjouteLitteral(std::string &sortie, const QString &texte)
+void AjouteMot(std::string &sortie, QStringView mot)
 {
-    if (texte.isEmpty())
-        return;
     bool special = false;
-    for (QChar c : texte)
+    for (QChar c : mot)
         special = special || EstSpecial(c);
     if (!special)
-        sortie += texte.toStdString();
-    else if (!texte.contains(u'\''))
-        sortie += "'" + texte.toStdString() + "'";
-    else if (!texte.contains(u'"'))
-        sortie += "\"" + texte.toStdString() + "\"";
+        sortie += mot.toString().toStdString();
+    else if (!mot.contains(u'\''))
+        sortie += "'" + mot.toString().toStdString() + "'";
+    else if (!mot.contains(u'"'))
+        sortie += "\"" + mot.toString().toStdString() + "\"";
     else {
         // Both quote kinds: the first single quote goes in double quotes, each side as above.
-        const qsizetype apostrophe = texte.indexOf(u'\'');
-        AjouteLitteral(sortie, texte.first(apostrophe));
+        const qsizetype apostrophe = mot.indexOf(u'\'');
+        AjouteMot(sortie, mot.first(apostrophe));
         sortie += "\"'\"";
-        AjouteLitteral(sortie, texte.sliced(apostrophe + 1));
+        AjouteMot(sortie, mot.sliced(apostrophe + 1));
+    }
+}
+
+// Literal text, quoted word by word where FormatDate would read a letter of it, so that the
+// blanks around "de" in "d 'de' MMMM" stay outside the quotes as the locale wrote them.
+void AjouteLitteral(std::string &sortie, QStringView texte)
+{
+    qsizetype debut = 0;
+    while (debut < texte.size()) {
+        qsizetype fin = debut;
+        const bool blancs = texte[debut] == u' ';
+        while (fin < texte.size() && (texte[fin] == u' ') == blancs)
+            ++fin;
+        AjouteMot(sortie, texte.sliced(debut, fin - debut));
+        debut = fin;
     }
 }
 
