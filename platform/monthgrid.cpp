@@ -1,0 +1,218 @@
+#include "monthgrid.h"
+
+#include "dateformat.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+const QColor Aqua(0, 255, 255);
+
+} // namespace
+
+TCalendar::TCalendar(QWidget *parent) : QWidget(parent)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Aqua);
+    palette.setColor(QPalette::Window, Aqua);
+    setPalette(palette);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Calendrier"));
+
+    modele_.OnChange = [this] { emit OnChange(); };
+    modele_.OnDisplay = [this] { Affiche(); };
+    Affiche();
+}
+
+void TCalendar::SetFournisseurMarques(std::function<std::vector<MarqueJour>(int)> fournisseur)
+{
+    fournisseur_ = std::move(fournisseur);
+    anneeMarques_ = 0;
+    marques_.clear();
+    update();
+}
+
+QRect TCalendar::CellRect(int row, int col) const
+{
+    // Every cell has one size; the few pixels that seven do not divide stay at the edge.
+    const int largeur = width() / TCalendarModel::Cols;
+    const int hauteur = height() / TCalendarModel::Rows;
+    return QRect(col * largeur, row * hauteur, largeur, hauteur);
+}
+
+TCellPos TCalendar::CellAt(QPoint point) const
+{
+    const int largeur = width() / TCalendarModel::Cols;
+    const int hauteur = height() / TCalendarModel::Rows;
+    if (largeur == 0 || hauteur == 0 || point.x() < 0 || point.y() < 0)
+        return {};
+    const int col = point.x() / largeur;
+    const int row = point.y() / hauteur;
+    if (col >= TCalendarModel::Cols || row >= TCalendarModel::Rows)
+        return {};
+    return {row, col};
+}
+
+QSize TCalendar::sizeHint() const
+{
+    return QSize(225, 113);
+}
+
+bool TCalendar::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *aide = static_cast<QHelpEvent *>(event);
+    const TCellPos cellule = CellAt(aide->pos());
+    const MarqueJour *marque = MarqueDe(modele_.CellDay(cellule.row, cellule.col));
+    if (marque) {
+        QToolTip::showText(aide->globalPos(), marque->nom, this,
+                           CellRect(cellule.row, cellule.col));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
+void TCalendar::paintEvent(QPaintEvent *)
+{
+    QPainter peintre(this);
+    const QPalette &pal = palette();
+    const DonneesDates &noms = DonneesLocales();
+    QFont gras = font();
+    gras.setBold(true);
+
+    peintre.setPen(pal.color(QPalette::Base).darker(125));
+    for (int i = 1; i < TCalendarModel::Cols; ++i) {
+        const int x = CellRect(0, i).left();
+        peintre.drawLine(x, 0, x, CellRect(TCalendarModel::Rows - 1, 0).bottom());
+    }
+    for (int i = 1; i < TCalendarModel::Rows; ++i) {
+        const int y = CellRect(i, 0).top();
+        peintre.drawLine(0, y, CellRect(0, TCalendarModel::Cols - 1).right(), y);
+    }
+
+    peintre.setFont(gras);
+    peintre.setPen(pal.color(QPalette::WindowText));
+    for (int col = 0; col < TCalendarModel::Cols; ++col) {
+        const auto &nom = noms.joursCourts[static_cast<std::size_t>(modele_.HeaderDay(col))];
+        peintre.drawText(CellRect(0, col), Qt::AlignCenter, QString::fromStdString(nom));
+    }
+
+    const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
+    const bool moisDuJour =
+        aujourdhui.annee == modele_.Year() && aujourdhui.mois == modele_.Month();
+    const int choisi = modele_.SelectedDay();
+    for (int jour = 1; jour <= modele_.DaysInMonth(); ++jour) {
+        const TCellPos cellule = modele_.CellOf(jour);
+        const QRect rect = CellRect(cellule.row, cellule.col).adjusted(1, 1, 0, 0);
+        const MarqueJour *marque = MarqueDe(jour);
+        QColor encre = marque ? marque->couleur : pal.color(QPalette::Text);
+        if (jour == choisi) {
+            peintre.fillRect(rect, pal.brush(QPalette::Highlight));
+            encre = pal.color(QPalette::HighlightedText);
+        }
+        peintre.setFont(marque ? gras : font());
+        peintre.setPen(encre);
+        peintre.drawText(rect, Qt::AlignCenter, QString::number(jour));
+        if (moisDuJour && jour == aujourdhui.jour) {
+            peintre.setPen(pal.color(QPalette::Text));
+            peintre.drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+        if (jour == choisi && hasFocus()) {
+            // Drawn by hand: some styles draw a focus frame only after keyboard navigation.
+            peintre.setPen(QPen(pal.color(QPalette::HighlightedText), 1, Qt::DotLine));
+            peintre.drawRect(rect.adjusted(1, 1, -2, -2));
+        }
+    }
+}
+
+void TCalendar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const TCellPos cellule = CellAt(event->position().toPoint());
+    boutonEnfonce_ = modele_.SelectCell(cellule.row, cellule.col);
+}
+
+void TCalendar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!boutonEnfonce_ || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const TCellPos cellule = CellAt(event->position().toPoint());
+    modele_.SelectCell(cellule.row, cellule.col);
+}
+
+void TCalendar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !boutonEnfonce_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    boutonEnfonce_ = false;
+    modele_.CommitSelection();
+}
+
+void TCalendar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left: modele_.MoveSelection(0, -1); break;
+    case Qt::Key_Right: modele_.MoveSelection(0, 1); break;
+    case Qt::Key_Up: modele_.MoveSelection(-1, 0); break;
+    case Qt::Key_Down: modele_.MoveSelection(1, 0); break;
+    case Qt::Key_Home: modele_.SelectDay(1); break;
+    case Qt::Key_End: modele_.SelectDay(modele_.DaysInMonth()); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TCalendar::focusInEvent(QFocusEvent *event)
+{
+    Affiche();
+    QWidget::focusInEvent(event);
+}
+
+void TCalendar::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+const MarqueJour *TCalendar::MarqueDe(int jour)
+{
+    if (!fournisseur_ || jour == 0)
+        return nullptr;
+    if (anneeMarques_ != modele_.Year()) {
+        marques_ = fournisseur_(modele_.Year());
+        anneeMarques_ = modele_.Year();
+    }
+    const auto trouve = std::find_if(marques_.begin(), marques_.end(), [&](const MarqueJour &m) {
+        return m.mois == modele_.Month() && m.jour == jour;
+    });
+    return trouve == marques_.end() ? nullptr : &*trouve;
+}
+
+void TCalendar::Affiche()
+{
+    const TDate choisi = EncodeDate(modele_.Year(), modele_.Month(), modele_.SelectedDay());
+    setAccessibleDescription(QString::fromStdString(FormatDate("dddd d mmmm yyyy", choisi)));
+    update();
+}

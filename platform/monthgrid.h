@@ -1,0 +1,74 @@
+#pragma once
+
+// Qt's headers come first: moc stumbles on <compare> (from dates.h) when it reads it before them.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include "monthgrid_model.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A day of the year drawn in its own colour, with a name shown when the pointer rests on it.
+struct MarqueJour
+{
+    int mois;
+    int jour;
+    QColor couleur;
+    QString nom;
+};
+
+// The month grid: draws a TCalendarModel and turns mouse and keys into its operations.
+// OnChange is emitted once for each change notification of the model, synchronously.
+class TCalendar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TCalendar(QWidget *parent = nullptr);
+
+    int Year() const { return modele_.Year(); }
+    int Month() const { return modele_.Month(); }
+    int Day() const { return modele_.Day(); }
+    std::uint8_t StartOfWeek() const { return modele_.StartOfWeek(); }
+    void SetStartOfWeek(std::uint8_t jour) { modele_.SetStartOfWeek(jour); }
+    void SetDate(int annee, int mois, int jour) { modele_.SetDate(annee, mois, jour); }
+    void ChangeMonth(int delta) { modele_.ChangeMonth(delta); }
+    void ChangeYear(int delta) { modele_.ChangeYear(delta); }
+
+    // The grid owns the model's OnChange and OnDisplay; callers read it or call its operations.
+    TCalendarModel &Model() { return modele_; }
+
+    // Gives the marked days of a year; asked once per year on show.
+    void SetFournisseurMarques(std::function<std::vector<MarqueJour>(int annee)> fournisseur);
+
+    QRect CellRect(int row, int col) const;
+    TCellPos CellAt(QPoint point) const; // {-1, -1} outside the cells
+
+    QSize sizeHint() const override;
+
+signals:
+    void OnChange();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    const MarqueJour *MarqueDe(int jour);
+    void Affiche();
+
+    TCalendarModel modele_;
+    std::function<std::vector<MarqueJour>(int)> fournisseur_;
+    int anneeMarques_ = 0; // year whose marks are in marques_, 0 for none
+    std::vector<MarqueJour> marques_;
+    bool boutonEnfonce_ = false;
+};
