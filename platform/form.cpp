@@ -1,0 +1,133 @@
+#include "form.h"
+
+#include "application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+TForm::TForm(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    qApp->installEventFilter(this);
+}
+
+void TForm::Close()
+{
+    if (!CloseQuery())
+        return;
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == TCloseAction::caNone)
+        return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        hide();
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::SetVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+}
+
+void TForm::SetFocus()
+{
+    raise();
+    activateWindow();
+}
+
+void TForm::SetLeft(int gauche)
+{
+    move(gauche, pos().y());
+}
+
+void TForm::SetTop(int sommet)
+{
+    move(pos().x(), sommet);
+}
+
+void TForm::SetWidth(int largeur)
+{
+    tailleExterieure_.setWidth(largeur);
+    AppliqueTailleExterieure();
+}
+
+void TForm::SetHeight(int hauteur)
+{
+    tailleExterieure_.setHeight(hauteur);
+    AppliqueTailleExterieure();
+}
+
+void TForm::AppliqueTailleExterieure()
+{
+    // Qt sizes the client area; the frame is the desktop's and may only become known once the
+    // window manager has framed the window, so the margins are taken again whenever they move.
+    cadreApplique_ = MargesCadre();
+    const int largeur = tailleExterieure_.width() > 0 ? tailleExterieure_.width()
+                                                      : frameGeometry().width();
+    const int hauteur = tailleExterieure_.height() > 0 ? tailleExterieure_.height()
+                                                       : frameGeometry().height();
+    setFixedSize(largeur - cadreApplique_.left() - cadreApplique_.right(),
+                 hauteur - cadreApplique_.top() - cadreApplique_.bottom());
+}
+
+QMargins TForm::MargesCadre() const
+{
+    const QRect cadre = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - cadre.left(), client.top() - cadre.top(),
+            cadre.right() - client.right(), cadre.bottom() - client.bottom()};
+}
+
+void TForm::closeEvent(QCloseEvent *evenement)
+{
+    // Whatever asked (title bar, Alt+F4, the taskbar), the close operation decides.
+    evenement->ignore();
+    Close();
+}
+
+bool TForm::event(QEvent *evenement)
+{
+    const bool traite = QWidget::event(evenement);
+    switch (evenement->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (!tailleExterieure_.isEmpty() && MargesCadre() != cadreApplique_)
+            AppliqueTailleExterieure();
+        break;
+    default:
+        break;
+    }
+    return traite;
+}
+
+bool TForm::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() != QEvent::KeyPress || !OnKeyPress)
+        return false;
+    // A key event travels from the focused control up to its window; preview it once, where
+    // it starts, and only for this window's own controls (not a message box's).
+    auto *widget = qobject_cast<QWidget *>(objet);
+    if (!widget || widget->window() != this)
+        return false;
+    QWidget *depart = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (widget != depart)
+        return false;
+    const QString texte = static_cast<QKeyEvent *>(evenement)->text();
+    if (texte.size() != 1 || texte.front().unicode() > 0x7f)
+        return false;
+    char Key = texte.front().toLatin1();
+    OnKeyPress(this, Key);
+    return Key == 0;
+}

@@ -1,0 +1,149 @@
+#include "trayicon.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+bool EstWidgetIconeTray(const QObject *objet)
+{
+    return objet && objet->inherits("QSystemTrayIconSys");
+}
+
+TRxTrayIcon::TRxTrayIcon(QObject *owner)
+    : QObject(owner)
+    , icone_(new QSystemTrayIcon(this))
+{
+    connect(icone_, &QSystemTrayIcon::activated, this, &TRxTrayIcon::Activation);
+    qApp->installEventFilter(this);
+}
+
+void TRxTrayIcon::SetActive(bool actif)
+{
+    actif_ = actif;
+    AppliqueVisibilite();
+}
+
+void TRxTrayIcon::SetIcon(const QIcon &icone)
+{
+    icone_->setIcon(icone);
+    AppliqueVisibilite();
+}
+
+void TRxTrayIcon::SetPopupMenu(QMenu *menu)
+{
+    menu_ = menu;
+    icone_->setContextMenu(menu);
+}
+
+void TRxTrayIcon::SetHint(const QString &hint)
+{
+    if (hint == hint_)
+        return;
+    hint_ = hint;
+    icone_->setToolTip(hint.left(63));
+    ++misesAJour_;
+}
+
+void TRxTrayIcon::AppliqueVisibilite()
+{
+    const bool visible = actif_ && !icone_->icon().isNull();
+    if (visible == icone_->isVisible())
+        return;
+    icone_->setVisible(visible);
+    if (!visible) {
+        if (minuit_)
+            minuit_->stop();
+        return;
+    }
+    if (!DansTrayXEmbed())
+        NouveauJour();
+}
+
+bool TRxTrayIcon::DansTrayXEmbed() const
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), EstWidgetIconeTray);
+}
+
+void TRxTrayIcon::Activation(QSystemTrayIcon::ActivationReason raison)
+{
+    switch (raison) {
+    case QSystemTrayIcon::DoubleClick:
+        DoubleClic();
+        break;
+    case QSystemTrayIcon::Trigger:
+        // An XEmbed tray reports every left press as a trigger, and a left single click does
+        // nothing; a StatusNotifierItem host's activation is its double click.
+        if (!DansTrayXEmbed())
+            DoubleClic();
+        break;
+    default:
+        break;
+    }
+}
+
+void TRxTrayIcon::DoubleClic()
+{
+    if (menu_) {
+        QAction *parDefaut = menu_->defaultAction();
+        if (parDefaut && parDefaut->isEnabled()) {
+            parDefaut->trigger();
+            return;
+        }
+    }
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TRxTrayIcon::NouveauJour()
+{
+    if (OnMouseMove) {
+        const QPoint souris = QCursor::pos();
+        OnMouseMove(this, QGuiApplication::keyboardModifiers(), souris.x(), souris.y());
+    }
+    ArmeMinuit();
+}
+
+void TRxTrayIcon::ArmeMinuit()
+{
+    if (!minuit_) {
+        minuit_ = new QTimer(this);
+        minuit_->setSingleShot(true);
+        minuit_->setTimerType(Qt::VeryCoarseTimer);
+        connect(minuit_, &QTimer::timeout, this, [this] {
+            if (icone_->isVisible() && !DansTrayXEmbed())
+                NouveauJour();
+        });
+    }
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QDateTime demain(maintenant.date().addDays(1), QTime(0, 0));
+    // A second past midnight, so that the new day has surely begun when the tip is rebuilt.
+    minuit_->start(maintenant.msecsTo(demain) + 1000);
+}
+
+bool TRxTrayIcon::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (!EstWidgetIconeTray(objet) || !OnMouseMove)
+        return false;
+    switch (evenement->type()) {
+    case QEvent::Enter: {
+        const QPoint souris = QCursor::pos();
+        OnMouseMove(this, QGuiApplication::keyboardModifiers(), souris.x(), souris.y());
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *souris = static_cast<QMouseEvent *>(evenement);
+        const QPoint ecran = souris->globalPosition().toPoint();
+        OnMouseMove(this, souris->modifiers(), ecran.x(), ecran.y());
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

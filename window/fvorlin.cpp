@@ -1,0 +1,393 @@
+#include "fvorlin.h"
+
+#include "application.h"
+#include "controls.h"
+#include "dateformat.h"
+#include "dates.h"
+#include "feries.h"
+#include "monthgrid.h"
+#include "nompas.h"
+#include "trayicon.h"
+
+#include <QMenu>
+#include <QMessageBox>
+
+TFVorlin *FVorlin = nullptr;
+bool Quitter = false;
+bool MontreFeries = false;
+std::uint16_t AnneeFeries = 0;
+
+const std::array<QString, 12> NomsMois = {
+    QStringLiteral("janvier"), QStringLiteral("février"), QStringLiteral("mars"),
+    QStringLiteral("avril"),   QStringLiteral("mai"),     QStringLiteral("juin"),
+    QStringLiteral("juillet"), QStringLiteral("août"),    QStringLiteral("septembre"),
+    QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre"),
+};
+
+QString TexteMois(int jour, int mois, int annee)
+{
+    return QStringLiteral("%1 %2 %3").arg(jour).arg(NomsMois.at(mois - 1)).arg(annee);
+}
+
+namespace {
+
+QIcon Image(const char *nom)
+{
+    return QIcon(QStringLiteral(":/dorvane/%1.svg").arg(QLatin1String(nom)));
+}
+
+template <class Controle>
+Controle *Cree(QWidget *parent, const char *nom, int gauche, int sommet, int largeur, int hauteur)
+{
+    auto *controle = new Controle(parent);
+    controle->setObjectName(QLatin1String(nom));
+    Place(controle, gauche, sommet, largeur, hauteur);
+    return controle;
+}
+
+bool AnneeDesFeries(int annee)
+{
+    return annee >= AnneeFeriesMin && annee <= AnneeFeriesMax;
+}
+
+} // namespace
+
+TFVorlin::TFVorlin()
+{
+    setObjectName(QStringLiteral("FVorlin"));
+    setWindowTitle(QStringLiteral("Dorvane"));
+    // A fixed dialog frame: system menu and close button, no minimise or maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(Image("dorvane"));
+    QFont police = font();
+    police.setPixelSize(11);
+    setFont(police);
+    move(88, 133);
+    setFixedSize(472, 223);
+
+    CreeControles();
+    CreeTray();
+    LieEvenements();
+}
+
+void TFVorlin::CreeControles()
+{
+    CpR = Cree<QPushButton>(this, "CpR", 8, 3, 18, 18);
+    CpR->setText(QStringLiteral("©"));
+
+    PanelMnth = Cree<TPanel>(this, "PanelMnth", 48, 1, 145, 22);
+    SetCouleurFond(PanelMnth, clAqua);
+
+    BtAggr = Cree<TBitBtn>(this, "BtAggr", 214, 2, 20, 20);
+    SetHint(BtAggr, QStringLiteral("Cache jours fériés."));
+
+    ButtonPrevYr = Cree<TBitBtn>(this, "ButtonPrevYr", 8, 24, 28, 23);
+    ButtonPrevYr->SetGlyph(Image("annee-precedente"));
+    SetHint(ButtonPrevYr, QStringLiteral("Année précédente."));
+
+    BitBtnPrevMnth = Cree<TBitBtn>(this, "BitBtnPrevMnth", 43, 24, 14, 23);
+    BitBtnPrevMnth->SetGlyph(Image("mois-precedent"));
+    SetHint(BitBtnPrevMnth, QStringLiteral("Mois précédent."));
+
+    btntoday = Cree<QPushButton>(this, "btntoday", 65, 24, 113, 23);
+    btntoday->setText(QStringLiteral("&Aujourd'hui "));
+    SetHint(btntoday, QStringLiteral("Positionne sur la date du jour."));
+
+    BitBtnNextMnth = Cree<TBitBtn>(this, "BitBtnNextMnth", 185, 24, 14, 23);
+    BitBtnNextMnth->SetGlyph(Image("mois-suivant"));
+    SetHint(BitBtnNextMnth, QStringLiteral("Mois suivant."));
+
+    ButtonNextYr = Cree<TBitBtn>(this, "ButtonNextYr", 206, 24, 28, 23);
+    ButtonNextYr->SetGlyph(Image("annee-suivante"));
+    SetHint(ButtonNextYr, QStringLiteral("Année suivante."));
+
+    Calendar1 = Cree<TCalendar>(this, "Calendar1", 8, 48, 225, 113);
+    SetCouleurFond(Calendar1, clAqua);
+
+    BitBtnChgStrtDay = Cree<TBitBtn>(this, "BitBtnChgStrtDay", 8, 168, 225, 23);
+    BitBtnChgStrtDay->setText(QStringLiteral("&Change le 1er jour de la semaine"));
+    BitBtnChgStrtDay->SetGlyph(Image("premier-jour"));
+    SetHint(BitBtnChgStrtDay, QStringLiteral("Décale les colonnes semaine\r\nvers la gauche."));
+
+    ChVisibleDem = Cree<TCheckBox>(this, "ChVisibleDem", 8, 200, 129, 17);
+    ChVisibleDem->setText(QStringLiteral("&Visible au démarrage"));
+    ChVisibleDem->SetChecked(true);
+    SetHint(ChVisibleDem,
+            QStringLiteral("Application visible\r\nou non au démarrage\r\nTray Icon."));
+
+    ChAide = Cree<TCheckBox>(this, "ChAide", 145, 200, 89, 17);
+    ChAide->setText(QStringLiteral("Ai&de activée"));
+    ChAide->SetChecked(true);
+    SetHint(ChAide, QStringLiteral("Montre/Cache l'aide\r\ncontextuelle."));
+
+    const std::array<std::pair<TLabel **, const char *>, 13> labels = {{
+        {&LbPaques, "LbPaques"},   {&LbLpaques, "LbLpaques"}, {&LbAscen, "LbAscen"},
+        {&LbPente, "LbPente"},     {&LblPente, "LblPente"},   {&LbJourAn, "LbJourAn"},
+        {&LblFt, "LblFt"},         {&LblVict, "LblVict"},     {&LblFetNa, "LblFetNa"},
+        {&LblAssomp, "LblAssomp"}, {&LblTouss, "LblTouss"},   {&LblArmist, "LblArmist"},
+        {&LblNoel, "LblNoel"},
+    }};
+    int sommet = 9;
+    for (auto [label, nom] : labels) {
+        *label = Cree<TLabel>(this, nom, 248, sommet, 0, 13);
+        (*label)->SetCaption(QLatin1String(nom));
+        SetCouleurTexte(*label, sommet <= 73 ? clMaroon : clGreen);
+        sommet += 16;
+    }
+
+    // Never shown: they hold the fold button's two pictures and hints.
+    CbRtre = Cree<TBitBtn>(this, "CbRtre", 360, 56, 20, 20);
+    CbRtre->SetGlyph(Image("affiche-feries"));
+    SetHint(CbRtre, QStringLiteral("Affiche jours fériés."));
+    CbRtre->setVisible(false);
+    CbtAggr = Cree<TBitBtn>(this, "CbtAggr", 360, 80, 20, 20);
+    CbtAggr->SetGlyph(Image("cache-feries"));
+    SetHint(CbtAggr, QStringLiteral("Cache jours fériés."));
+    CbtAggr->setVisible(false);
+    BtAggr->CopieGlyphe(*CbtAggr);
+
+    QWidget *ordre[] = {Calendar1, ButtonPrevYr, BitBtnPrevMnth, btntoday, BitBtnNextMnth,
+                        ButtonNextYr, BitBtnChgStrtDay, BtAggr, CpR, ChVisibleDem, ChAide};
+    for (std::size_t i = 1; i < std::size(ordre); ++i)
+        setTabOrder(ordre[i - 1], ordre[i]);
+    Calendar1->setFocus();
+}
+
+void TFVorlin::CreeTray()
+{
+    // Attached to the tray icon only: a right click in the window opens no menu.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MnuAfficher = PopupMenu1->addAction(QStringLiteral("A&fficher Dorvane"));
+    MnuAfficher->setObjectName(QStringLiteral("MnuAfficher"));
+    PopupMenu1->setDefaultAction(MnuAfficher);
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    MnuFermer = PopupMenu1->addAction(QStringLiteral("Fe&rmer"));
+    MnuFermer->setObjectName(QStringLiteral("MnuFermer"));
+
+    RxTrayIcon1 = new TRxTrayIcon(this);
+    RxTrayIcon1->setObjectName(QStringLiteral("RxTrayIcon1"));
+    RxTrayIcon1->SetPopupMenu(PopupMenu1);
+    RxTrayIcon1->OnMouseMove = [this](QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y) {
+        RxTrayIcon1MouseMove(Sender, Shift, X, Y);
+    };
+    RxTrayIcon1->OnDblClick = [this](QObject *Sender) { MnuAfficherClick(Sender); };
+    RxTrayIcon1->SetIcon(Image("dorvane"));
+}
+
+void TFVorlin::LieEvenements()
+{
+    OnCreate = [this](QObject *Sender) { FormCreate(Sender); };
+    OnCloseQuery = [this](QObject *Sender, bool &CanClose) { FormCloseQuery(Sender, CanClose); };
+    OnClose = [this](QObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };
+    OnKeyPress = [this](QObject *Sender, char &Key) { FormKeyPress(Sender, Key); };
+
+    connect(MnuAfficher, &QAction::triggered, this, [this] { MnuAfficherClick(MnuAfficher); });
+    connect(MnuFermer, &QAction::triggered, this, [this] { MnuFermerClick(MnuFermer); });
+
+    connect(Calendar1, &TCalendar::OnChange, this, [this] { Calendar1Change(Calendar1); });
+    const std::pair<QPushButton *, void (TFVorlin::*)(QObject *)> clics[] = {
+        {BitBtnPrevMnth, &TFVorlin::BitBtnPrevMnthClick},
+        {BitBtnNextMnth, &TFVorlin::BitBtnNextMnthClick},
+        {ButtonPrevYr, &TFVorlin::ButtonPrevYrClick},
+        {ButtonNextYr, &TFVorlin::ButtonNextYrClick},
+        {btntoday, &TFVorlin::btntodayClick},
+        {BitBtnChgStrtDay, &TFVorlin::BitBtnChgStrtDayClick},
+        {BtAggr, &TFVorlin::BtAggrClick},
+        {CpR, &TFVorlin::CpRClick},
+    };
+    for (auto [bouton, gestionnaire] : clics)
+        connect(bouton, &QPushButton::clicked, this,
+                [this, bouton, gestionnaire] { (this->*gestionnaire)(bouton); });
+    ChAide->OnClick = [this](QObject *Sender) { ChAideClick(Sender); };
+
+    Calendar1->SetFournisseurMarques([](int annee) {
+        std::vector<MarqueJour> marques;
+        if (!AnneeDesFeries(annee))
+            return marques;
+        for (const TLigneFerie &ligne : ListeFeries(annee)) {
+            const DateDecodee date = DecodeDate(ligne.date);
+            QString nom = QString::fromStdString(ligne.prefixe);
+            nom.chop(3); // " : "
+            marques.push_back({date.mois, date.jour, ligne.mobile ? clMaroon : clGreen, nom});
+        }
+        return marques;
+    });
+}
+
+std::array<TLabel *, 13> TFVorlin::LabelsFeries() const
+{
+    return {LbPaques, LbLpaques, LbAscen,  LbPente,   LblPente,  LbJourAn, LblFt,
+            LblVict,  LblFetNa,  LblAssomp, LblTouss, LblArmist, LblNoel};
+}
+
+void TFVorlin::FormCreate(QObject *)
+{
+    ::LigneCopyright = TexteCopyright();
+    SetHint(CpR, QString::fromStdString(::LigneCopyright));
+    LitReglages();
+    PanelMnth->setText(TexteMois(Calendar1->Day(), Calendar1->Month(), Calendar1->Year()));
+    AnneeFeries = static_cast<std::uint16_t>(Calendar1->Year());
+    CalculeFeries();
+    Quitter = false;
+    if (ChVisibleDem->Checked())
+        Application->SetShowMainForm(true);
+}
+
+void TFVorlin::FormCloseQuery(QObject *, bool &)
+{
+    SauveReglages();
+}
+
+void TFVorlin::FormClose(QObject *, TCloseAction &Action)
+{
+    if (!Quitter) {
+        Action = TCloseAction::caNone;
+        SetVisible(false);
+        return;
+    }
+    RxTrayIcon1->SetActive(false);
+    Application->Terminate();
+}
+
+void TFVorlin::FormKeyPress(QObject *, char &Key)
+{
+    if (Key == 27) {
+        Key = 0;
+        Close();
+    }
+}
+
+void TFVorlin::MnuAfficherClick(QObject *)
+{
+    if (!Visible())
+        SetVisible(true);
+    SetFocus();
+}
+
+void TFVorlin::MnuFermerClick(QObject *)
+{
+    Quitter = true;
+    Close();
+}
+
+void TFVorlin::RxTrayIcon1MouseMove(QObject *, Qt::KeyboardModifiers, int, int)
+{
+    RxTrayIcon1->SetHint(QString::fromStdString(FormatDate("dddddd", Aujourdhui())));
+}
+
+void TFVorlin::Calendar1Change(QObject *)
+{
+    PanelMnth->setText(TexteMois(Calendar1->Day(), Calendar1->Month(), Calendar1->Year()));
+    if (Calendar1->Year() == AnneeFeries)
+        return;
+    CalculeFeries();
+    AnneeFeries = static_cast<std::uint16_t>(Calendar1->Year());
+}
+
+void TFVorlin::BitBtnPrevMnthClick(QObject *)
+{
+    if (Calendar1->Year() >= 1800)
+        Calendar1->ChangeMonth(-1);
+}
+
+void TFVorlin::BitBtnNextMnthClick(QObject *)
+{
+    if (Calendar1->Year() <= 9998)
+        Calendar1->ChangeMonth(+1);
+}
+
+void TFVorlin::ButtonPrevYrClick(QObject *)
+{
+    if (Calendar1->Year() >= 1800)
+        Calendar1->ChangeYear(-1);
+}
+
+void TFVorlin::ButtonNextYrClick(QObject *)
+{
+    if (Calendar1->Year() <= 9998)
+        Calendar1->ChangeYear(+1);
+}
+
+void TFVorlin::btntodayClick(QObject *)
+{
+    const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
+    Calendar1->SetDate(aujourdhui.annee, aujourdhui.mois, aujourdhui.jour);
+}
+
+void TFVorlin::BitBtnChgStrtDayClick(QObject *)
+{
+    std::uint8_t premier = Calendar1->StartOfWeek() + 1;
+    if (premier >= 7)
+        premier = 0;
+    Calendar1->SetStartOfWeek(premier);
+}
+
+void TFVorlin::BtAggrClick(QObject *)
+{
+    ::MontreFeries = !::MontreFeries;
+    AppliqueMontreFeries();
+}
+
+void TFVorlin::AppliqueMontreFeries()
+{
+    const TBitBtn &modele = ::MontreFeries ? *CbtAggr : *CbRtre;
+    SetHeight(::MontreFeries ? 250 : 220);
+    SetWidth(::MontreFeries ? 500 : 250);
+    BtAggr->CopieGlyphe(modele);
+    BtAggr->CopieHint(modele);
+}
+
+void TFVorlin::ChAideClick(QObject *)
+{
+    Application->SetShowHint(ChAide->Checked());
+}
+
+void TFVorlin::CpRClick(QObject *)
+{
+    QMessageBox boite(QMessageBox::NoIcon, Application->Title(),
+                      QStringLiteral("Dorvane Version 1.00\n\n%1 - 08/2001")
+                          .arg(QString::fromStdString(::LigneCopyright)));
+    QPushButton *ok = boite.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    boite.setDefaultButton(ok);
+    boite.setEscapeButton(ok);
+    boite.exec();
+}
+
+void TFVorlin::CalculeFeries()
+{
+    const int annee = Calendar1->Year();
+    if (!AnneeDesFeries(annee))
+        return;
+    for (const TLigneFerie &ligne : ListeFeries(annee)) {
+        auto *label = findChild<TLabel *>(QLatin1String(ligne.label.data(), ligne.label.size()));
+        label->SetCaption(QString::fromStdString(ligne.texte));
+    }
+}
+
+void TFVorlin::LitReglages()
+{
+    ::LitReglages(*this);
+}
+
+void TFVorlin::SauveReglages()
+{
+    ::SauveReglages(*this);
+}
+
+int TFVorlin::Gauche() const { return Left(); }
+void TFVorlin::SetGauche(int gauche) { SetLeft(gauche); }
+int TFVorlin::Sommet() const { return Top(); }
+void TFVorlin::SetSommet(int sommet) { SetTop(sommet); }
+std::uint8_t TFVorlin::StartOfWeek() const { return Calendar1->StartOfWeek(); }
+void TFVorlin::SetStartOfWeek(std::uint8_t jour) { Calendar1->SetStartOfWeek(jour); }
+bool TFVorlin::MontreFeries() const { return ::MontreFeries; }
+void TFVorlin::SetMontreFeries(bool montre) { ::MontreFeries = montre; }
+std::string TFVorlin::LigneCopyright() const { return ::LigneCopyright; }
+bool TFVorlin::AideCochee() const { return ChAide->Checked(); }
+void TFVorlin::SetAideCochee(bool cochee) { ChAide->SetChecked(cochee); }
+void TFVorlin::SetAideApplication(bool active) { Application->SetShowHint(active); }
+bool TFVorlin::VisibleDemCochee() const { return ChVisibleDem->Checked(); }
+void TFVorlin::SetVisibleDemCochee(bool cochee) { ChVisibleDem->SetChecked(cochee); }

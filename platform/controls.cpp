@@ -1,0 +1,89 @@
+#include "controls.h"
+
+#include <QPalette>
+
+void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur)
+{
+    controle->setGeometry(gauche, sommet, largeur, hauteur);
+}
+
+void SetHint(QWidget *controle, const QString &hint)
+{
+    QString texte = hint;
+    texte.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    controle->setToolTip(texte);
+    if (auto *bouton = qobject_cast<QAbstractButton *>(controle); bouton && bouton->text().isEmpty())
+        bouton->setAccessibleName(texte.simplified());
+}
+
+QString Hint(const QWidget *controle)
+{
+    QString texte = controle->toolTip();
+    texte.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return texte;
+}
+
+void SetCouleurTexte(QWidget *controle, const QColor &couleur)
+{
+    QPalette palette = controle->palette();
+    palette.setColor(QPalette::WindowText, couleur);
+    palette.setColor(QPalette::ButtonText, couleur);
+    palette.setColor(QPalette::Text, couleur);
+    controle->setPalette(palette);
+}
+
+void SetCouleurFond(QWidget *controle, const QColor &couleur)
+{
+    QPalette palette = controle->palette();
+    palette.setColor(QPalette::Window, couleur);
+    palette.setColor(QPalette::Base, couleur);
+    controle->setPalette(palette);
+    controle->setAutoFillBackground(true);
+}
+
+TLabel::TLabel(QWidget *parent)
+    : QLabel(parent)
+{
+}
+
+void TLabel::SetCaption(const QString &caption)
+{
+    setText(caption);
+    resize(sizeHint().width(), height());
+}
+
+TBitBtn::TBitBtn(QWidget *parent)
+    : QPushButton(parent)
+{
+}
+
+void TBitBtn::SetGlyph(const QIcon &glyph)
+{
+    setIcon(glyph);
+}
+
+void TBitBtn::CopieGlyphe(const TBitBtn &source)
+{
+    setIcon(source.icon());
+}
+
+void TBitBtn::CopieHint(const TBitBtn &source)
+{
+    SetHint(this, Hint(&source));
+}
+
+TCheckBox::TCheckBox(QWidget *parent)
+    : QCheckBox(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+TPanel::TPanel(QWidget *parent)
+    : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+}

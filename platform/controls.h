@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+
+// The controls of a form, as thin layers over Qt's widgets: place and size in pixels at
+// 96 dpi (Qt's device-independent pixels), captions with "&" mnemonics, hints.
+
+void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur);
+
+// Hints are written with CR LF line breaks; Qt wants LF. A control that shows only a picture
+// is known to screen readers by its hint.
+void SetHint(QWidget *controle, const QString &hint);
+QString Hint(const QWidget *controle);
+
+void SetCouleurTexte(QWidget *controle, const QColor &couleur);
+void SetCouleurFond(QWidget *controle, const QColor &couleur);
+
+inline const QColor clAqua{0, 255, 255};
+inline const QColor clMaroon{128, 0, 0};
+inline const QColor clGreen{0, 128, 0};
+
+// A label whose width follows its caption.
+class TLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TLabel(QWidget *parent);
+    void SetCaption(const QString &caption);
+};
+
+// A button with a picture. Its picture and hint can be copied from another button.
+class TBitBtn : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit TBitBtn(QWidget *parent);
+    void SetGlyph(const QIcon &glyph);
+    void CopieGlyphe(const TBitBtn &source);
+    void CopieHint(const TBitBtn &source);
+};
+
+// A check box whose click handler runs on every change of its state, by the user or by the
+// program.
+class TCheckBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    explicit TCheckBox(QWidget *parent);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool coche) { setChecked(coche); }
+    std::function<void(QObject *Sender)> OnClick;
+};
+
+// A raised panel with a centred caption.
+class TPanel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TPanel(QWidget *parent);
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// A top-level window with the class library's close operation: every close request, whatever
+// its source, goes through OnCloseQuery and then OnClose with the action preset to hide.
+class TForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    std::function<void(QObject *Sender)> OnCreate;
+    std::function<void(QObject *Sender, bool &CanClose)> OnCloseQuery;
+    std::function<void(QObject *Sender, TCloseAction &Action)> OnClose;
+    // Sees typed characters before the control that has the focus; setting Key to 0 takes
+    // the character away from that control.
+    std::function<void(QObject *Sender, char &Key)> OnKeyPress;
+
+    void Close();
+    // What the desktop session asks before it ends: the close query alone, never refused.
+    bool CloseQuery();
+
+    bool Visible() const { return isVisible(); }
+    void SetVisible(bool visible);
+    // Takes the keyboard focus and becomes the active window.
+    void SetFocus();
+
+    // Position and size of the outer window, frame and title bar included.
+    int Left() const { return pos().x(); }
+    int Top() const { return pos().y(); }
+    void SetLeft(int gauche);
+    void SetTop(int sommet);
+    int Width() const { return tailleExterieure_.width(); }
+    int Height() const { return tailleExterieure_.height(); }
+    void SetWidth(int largeur);
+    void SetHeight(int hauteur);
+
+protected:
+    void closeEvent(QCloseEvent *evenement) override;
+    bool event(QEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    void AppliqueTailleExterieure();
+    QMargins MargesCadre() const;
+
+    QSize tailleExterieure_;
+    QMargins cadreApplique_;
+};

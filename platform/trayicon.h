@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+class QMenu;
+class QTimer;
+
+// The notification-area icon. On an XEmbed tray (a widget docked into the tray host) double
+// clicks and pointer moves reach the program; on a StatusNotifierItem host (KDE Plasma, GNOME
+// with AppIndicator, Wayland) they never do, so there the host's activation stands in for the
+// double click, and the pointer-move event is raised when the icon appears and at each new
+// local day, so that the tip keeps showing today's date.
+class TRxTrayIcon : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TRxTrayIcon(QObject *owner);
+
+    bool Active() const { return actif_; }
+    void SetActive(bool actif);
+
+    void SetIcon(const QIcon &icone);
+    void SetPopupMenu(QMenu *menu);
+
+    QString Hint() const { return hint_; }
+    // Setting the text it already holds costs nothing; at most 63 characters show.
+    void SetHint(const QString &hint);
+
+    std::function<void(QObject *Sender)> OnDblClick;
+    std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseMove;
+
+    // How many times the tip shown by the desktop was changed.
+    int MisesAJourInfobulle() const { return misesAJour_; }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    void AppliqueVisibilite();
+    void Activation(QSystemTrayIcon::ActivationReason raison);
+    void DoubleClic();
+    void NouveauJour();
+    void ArmeMinuit();
+    bool DansTrayXEmbed() const;
+
+    QSystemTrayIcon *icone_;
+    QMenu *menu_ = nullptr;
+    QTimer *minuit_ = nullptr;
+    QString hint_;
+    bool actif_ = true;
+    int misesAJour_ = 0;
+};
+
+// The widget Qt docks into an XEmbed tray host; Qt recreates it when the host restarts, so it
+// is recognised by its class, never remembered.
+bool EstWidgetIconeTray(const QObject *objet);

@@ -1,0 +1,81 @@
+#pragma once
+
+// What the window tests share: a fresh main window per test, started the way the program
+// starts it, on a settings file of the test's own.
+
+#include "application.h"
+#include "fvorlin.h"
+#include "unitini.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+inline QString FichierReglages()
+{
+    return QString::fromStdString(NomFichierIni());
+}
+
+// Deletes the window of the previous test and starts a new one: globals back to their
+// program-start values, then the application's creation of the main form.
+inline TFVorlin *NouvelleFenetre(const QByteArray &reglages = {})
+{
+    delete FVorlin;
+    FVorlin = nullptr;
+    QFile::remove(FichierReglages());
+    if (!reglages.isEmpty()) {
+        QFile fichier(FichierReglages());
+        if (fichier.open(QIODevice::WriteOnly))
+            fichier.write(reglages);
+    }
+    Quitter = false;
+    MontreFeries = false;
+    AnneeFeries = 0;
+    Application->SetShowMainForm(false);
+    Application->SetShowHint(true);
+    Application->CreateForm(FVorlin);
+    return FVorlin;
+}
+
+// Runs `action` while a modal box may open, and hands that box to `inspecte` once it shows.
+inline void AvecBoiteModale(const std::function<void()> &action,
+                            const std::function<void(QDialog *)> &inspecte)
+{
+    QTimer sonde;
+    sonde.setInterval(10);
+    QObject::connect(&sonde, &QTimer::timeout, [&] {
+        if (auto *boite = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            sonde.stop();
+            inspecte(boite);
+        }
+    });
+    sonde.start();
+    action();
+}
+
+// Whether the application was asked to end while `action` ran.
+inline bool DemandeFin(const std::function<void()> &action)
+{
+    QEventLoop boucle;
+    QTimer::singleShot(0, &boucle, action);
+    QTimer::singleShot(500, &boucle, [&] { boucle.exit(1); });
+    return boucle.exec() == 0;
+}
+
+#define DORVANE_TEST_MAIN(Classe)                                                            \
+    int main(int argc, char *argv[])                                                         \
+    {                                                                                        \
+        TApplication application(argc, argv);                                                \
+        Application->SetTitle(QStringLiteral("Dorvane"));                                    \
+        Classe test;                                                                         \
+        const int resultat = QTest::qExec(&test, argc, argv);                                \
+        delete FVorlin;                                                                      \
+        FVorlin = nullptr;                                                                   \
+        QFile::remove(FichierReglages());                                                    \
+        return resultat;                                                                     \
+    }

@@ -1,0 +1,424 @@
+// The main window: its layout, start-up, every close request, the tray icon and errors.
+
+#include "fenetre.h"
+
+#include "controls.h"
+#include "dateformat.h"
+#include "dates.h"
+#include "monthgrid.h"
+#include "nompas.h"
+#include "trayicon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+namespace {
+
+QString TexteDe(QWidget *controle)
+{
+    if (auto *bouton = qobject_cast<QAbstractButton *>(controle))
+        return bouton->text();
+    if (auto *label = qobject_cast<QLabel *>(controle))
+        return label->text();
+    return {};
+}
+
+// Eats nothing; remembers whether a key reached the control it watches.
+class TemoinTouches : public QObject
+{
+public:
+    int touches = 0;
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::KeyPress)
+            ++touches;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestFVorlin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void disposition_data();
+    void disposition();
+    void ordreDeTabulation();
+    void demarrage();
+    void demarrageCache();
+    void demandesDeFermetureCachent_data();
+    void demandesDeFermetureCachent();
+    void echapDepuisChaqueControle_data();
+    void echapDepuisChaqueControle();
+    void autresTouchesPassent();
+    void fermerTermine_data();
+    void fermerTermine();
+    void afficher_data();
+    void afficher();
+    void doubleClicTrayUneFois();
+    void infobulleTray();
+    void erreurAuDemarrage_data();
+    void erreurAuDemarrage();
+    void erreurDansUnGestionnaire();
+    void anneesHorsPlageLaissentLesLabels();
+};
+
+void TestFVorlin::disposition_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("classe");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("hint");
+
+    const auto ligne = [](const char *nom, const char *classe, QRect place, const char *texte,
+                          const char *hint) {
+        QTest::newRow(nom) << QString::fromLatin1(nom) << QString::fromLatin1(classe) << place
+                           << QString::fromUtf8(texte) << QString::fromUtf8(hint);
+    };
+    ligne("CpR", "QPushButton", {8, 3, 18, 18}, "©", nullptr);
+    ligne("PanelMnth", "TPanel", {48, 1, 145, 22}, nullptr, nullptr);
+    ligne("BtAggr", "TBitBtn", {214, 2, 20, 20}, "", "Cache jours fériés.");
+    ligne("ButtonPrevYr", "TBitBtn", {8, 24, 28, 23}, "", "Année précédente.");
+    ligne("BitBtnPrevMnth", "TBitBtn", {43, 24, 14, 23}, "", "Mois précédent.");
+    ligne("btntoday", "QPushButton", {65, 24, 113, 23}, "&Aujourd'hui ",
+          "Positionne sur la date du jour.");
+    ligne("BitBtnNextMnth", "TBitBtn", {185, 24, 14, 23}, "", "Mois suivant.");
+    ligne("ButtonNextYr", "TBitBtn", {206, 24, 28, 23}, "", "Année suivante.");
+    ligne("Calendar1", "TCalendar", {8, 48, 225, 113}, nullptr, nullptr);
+    ligne("BitBtnChgStrtDay", "TBitBtn", {8, 168, 225, 23}, "&Change le 1er jour de la semaine",
+          "Décale les colonnes semaine\r\nvers la gauche.");
+    ligne("ChVisibleDem", "TCheckBox", {8, 200, 129, 17}, "&Visible au démarrage",
+          "Application visible\r\nou non au démarrage\r\nTray Icon.");
+    ligne("ChAide", "TCheckBox", {145, 200, 89, 17}, "Ai&de activée",
+          "Montre/Cache l'aide\r\ncontextuelle.");
+    ligne("CbRtre", "TBitBtn", {360, 56, 20, 20}, "", "Affiche jours fériés.");
+    ligne("CbtAggr", "TBitBtn", {360, 80, 20, 20}, "", "Cache jours fériés.");
+}
+
+// The window as it stands before start-up fills it.
+void TestFVorlin::disposition()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, classe);
+    QFETCH(QRect, place);
+    QFETCH(QString, texte);
+    QFETCH(QString, hint);
+
+    TFVorlin fenetre;
+    auto *controle = fenetre.findChild<QWidget *>(nom);
+    QVERIFY2(controle, qPrintable(nom));
+    QCOMPARE(QString::fromLatin1(controle->metaObject()->className()), classe);
+    QCOMPARE(controle->geometry(), place);
+    if (!texte.isNull())
+        QCOMPARE(TexteDe(controle), texte);
+    if (!hint.isNull())
+        QCOMPARE(Hint(controle), hint);
+    const bool cache = nom == QLatin1String("CbRtre") || nom == QLatin1String("CbtAggr");
+    QCOMPARE(controle->isVisibleTo(&fenetre), !cache);
+}
+
+void TestFVorlin::ordreDeTabulation()
+{
+    TFVorlin fenetre;
+    QStringList ordre;
+    QWidget *controle = fenetre.Calendar1;
+    do {
+        ordre << controle->objectName();
+        controle = controle->nextInFocusChain();
+        while (controle->focusPolicy() == Qt::NoFocus || !controle->isVisibleTo(&fenetre))
+            controle = controle->nextInFocusChain();
+    } while (controle != fenetre.Calendar1 && ordre.size() < 20);
+    QCOMPARE(ordre, QStringList({"Calendar1", "ButtonPrevYr", "BitBtnPrevMnth", "btntoday",
+                                 "BitBtnNextMnth", "ButtonNextYr", "BitBtnChgStrtDay", "BtAggr",
+                                 "CpR", "ChVisibleDem", "ChAide"}));
+}
+
+void TestFVorlin::demarrage()
+{
+    TFVorlin fenetre;
+    QCOMPARE(fenetre.LbPaques->text(), QStringLiteral("LbPaques"));
+    QCOMPARE(fenetre.LblNoel->text(), QStringLiteral("LblNoel"));
+    QVERIFY(fenetre.PanelMnth->text().isEmpty());
+
+    TFVorlin *f = NouvelleFenetre();
+    const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
+    QCOMPARE(f->PanelMnth->text(), TexteMois(aujourdhui.jour, aujourdhui.mois, aujourdhui.annee));
+    QCOMPARE(int(AnneeFeries), aujourdhui.annee);
+    QVERIFY(f->LbPaques->text().startsWith(QStringLiteral("Pâques : ")));
+    QVERIFY(f->LblNoel->text().endsWith(QString::number(aujourdhui.annee)));
+    QCOMPARE(Hint(f->CpR), QString::fromStdString(LigneCopyright));
+    QVERIFY(!LigneCopyright.empty());
+    QVERIFY(!Quitter);
+    QVERIFY(Application->ShowMainForm());
+    QVERIFY(!f->Visible());
+    // No settings file: the defaults, and nothing written before the first close request.
+    QCOMPARE(f->pos(), QPoint(0, 0));
+    QCOMPARE(int(f->Calendar1->StartOfWeek()), 1);
+    QVERIFY(MontreFeries);
+    QVERIFY(Application->ShowHint());
+    QVERIFY(!QFile::exists(FichierReglages()));
+    QVERIFY(f->RxTrayIcon1->Active());
+    QVERIFY(f->RxTrayIcon1->Hint().isEmpty());
+}
+
+void TestFVorlin::demarrageCache()
+{
+    NouvelleFenetre("[Calendrier]\r\nMontreFiche=False\r\n");
+    QVERIFY(!Application->ShowMainForm());
+    QVERIFY(!FVorlin->ChVisibleDem->Checked());
+    // Shown later from the tray, the window is as filled as after a visible start.
+    FVorlin->MnuAfficherClick(nullptr);
+    QVERIFY(FVorlin->Visible());
+    QVERIFY(FVorlin->LbPaques->text().startsWith(QStringLiteral("Pâques : ")));
+}
+
+void TestFVorlin::demandesDeFermetureCachent_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::newRow("title bar / Alt+F4 / taskbar") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("session end") << 2;
+}
+
+void TestFVorlin::demandesDeFermetureCachent()
+{
+    QFETCH(int, source);
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    const bool fin = DemandeFin([&] {
+        switch (source) {
+        case 0:
+            f->close(); // what the window manager's close request becomes
+            break;
+        case 1:
+            QTest::keyClick(f->Calendar1, Qt::Key_Escape);
+            break;
+        case 2:
+            f->CloseQuery();
+            break;
+        }
+    });
+    QVERIFY(!fin);
+    QCOMPARE(f->Visible(), source == 2);
+    QVERIFY(QFile::exists(FichierReglages()));
+    QVERIFY(f->RxTrayIcon1->Active());
+}
+
+void TestFVorlin::echapDepuisChaqueControle_data()
+{
+    QTest::addColumn<QString>("nom");
+    for (const char *nom : {"Calendar1", "ButtonPrevYr", "BitBtnPrevMnth", "btntoday",
+                            "BitBtnNextMnth", "ButtonNextYr", "BitBtnChgStrtDay", "BtAggr", "CpR",
+                            "ChVisibleDem", "ChAide"})
+        QTest::newRow(nom) << QString::fromLatin1(nom);
+}
+
+void TestFVorlin::echapDepuisChaqueControle()
+{
+    QFETCH(QString, nom);
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    auto *controle = f->findChild<QWidget *>(nom);
+    controle->setFocus();
+    TemoinTouches temoin;
+    controle->installEventFilter(&temoin);
+
+    QTest::keyClick(controle, Qt::Key_Escape);
+    QVERIFY(!f->Visible());
+    QCOMPARE(temoin.touches, 0);
+    QVERIFY(QFile::exists(FichierReglages()));
+}
+
+void TestFVorlin::autresTouchesPassent()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->ChAide->setFocus();
+    TemoinTouches temoin;
+    f->ChAide->installEventFilter(&temoin);
+    QTest::keyClick(f->ChAide, Qt::Key_Space);
+    QCOMPARE(temoin.touches, 1);
+    QVERIFY(!f->ChAide->Checked());
+    QVERIFY(f->Visible());
+}
+
+void TestFVorlin::fermerTermine_data()
+{
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("window shown") << true;
+    QTest::newRow("window hidden") << false;
+}
+
+void TestFVorlin::fermerTermine()
+{
+    QFETCH(bool, visible);
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(visible);
+    f->move(321, 123);
+    QVERIFY(DemandeFin([&] { f->MnuFermer->trigger(); }));
+    QVERIFY(Quitter);
+    QVERIFY(!f->RxTrayIcon1->Active());
+    // The window is not hidden first; the settings hold its last position.
+    QCOMPARE(f->Visible(), visible);
+    QFile fichier(FichierReglages());
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    const QByteArray contenu = fichier.readAll();
+    QVERIFY(contenu.contains("FCPosition Gauche=321\r\n"));
+    QVERIFY(contenu.contains("FCPosition Sommet=123\r\n"));
+}
+
+void TestFVorlin::afficher_data()
+{
+    QTest::addColumn<bool>("dejaVisible");
+    QTest::newRow("hidden") << false;
+    QTest::newRow("already shown") << true;
+}
+
+void TestFVorlin::afficher()
+{
+    QFETCH(bool, dejaVisible);
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(dejaVisible);
+    f->MnuAfficher->trigger();
+    QVERIFY(f->Visible());
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QCOMPARE(QApplication::activeWindow(), f);
+}
+
+void TestFVorlin::doubleClicTrayUneFois()
+{
+    TFVorlin *f = NouvelleFenetre();
+    QSignalSpy afficher(f->MnuAfficher, &QAction::triggered);
+    auto *icone = f->RxTrayIcon1->findChild<QSystemTrayIcon *>();
+    QVERIFY(icone);
+    emit icone->activated(QSystemTrayIcon::DoubleClick);
+    QCOMPARE(afficher.count(), 1);
+    QVERIFY(f->Visible());
+
+    // Without an enabled default entry the icon's own double-click event runs instead.
+    f->MnuAfficher->setEnabled(false);
+    f->SetVisible(false);
+    emit icone->activated(QSystemTrayIcon::DoubleClick);
+    QCOMPARE(afficher.count(), 1);
+    QVERIFY(f->Visible());
+}
+
+void TestFVorlin::infobulleTray()
+{
+    TFVorlin *f = NouvelleFenetre();
+    const QString attendu = QString::fromStdString(FormatDate("dddddd", Aujourdhui()));
+    f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 0, 0);
+    QCOMPARE(f->RxTrayIcon1->Hint(), attendu);
+    const int misesAJour = f->RxTrayIcon1->MisesAJourInfobulle();
+    for (int i = 0; i < 1000; ++i)
+        f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, i, i);
+    QCOMPARE(f->RxTrayIcon1->MisesAJourInfobulle(), misesAJour);
+    QCOMPARE(f->RxTrayIcon1->findChild<QSystemTrayIcon *>()->toolTip(), attendu.left(63));
+}
+
+void TestFVorlin::erreurAuDemarrage_data()
+{
+    QTest::addColumn<QByteArray>("reglages");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("left abc") << QByteArray("[Calendrier]\r\nFCPosition Gauche=abc\r\n")
+                              << QStringLiteral("'abc' n'est pas une valeur entière correcte.")
+                              << QPoint(88, 133);
+    QTest::newRow("top empty")
+        << QByteArray("[Calendrier]\r\nFCPosition Gauche=40\r\nFCPosition Sommet=\r\n")
+        << QStringLiteral("'' n'est pas une valeur entière correcte.") << QPoint(40, 133);
+}
+
+// A bad number in the settings: one error box, then the program sits in the tray with what
+// start-up had done so far.
+void TestFVorlin::erreurAuDemarrage()
+{
+    QFETCH(QByteArray, reglages);
+    QFETCH(QString, message);
+    QFETCH(QPoint, position);
+
+    QStringList boites;
+    AvecBoiteModale([&] { NouvelleFenetre(reglages); }, [&](QDialog *boite) {
+        auto *messageBox = qobject_cast<QMessageBox *>(boite);
+        boites << boite->windowTitle() << messageBox->text();
+        QCOMPARE(messageBox->icon(), QMessageBox::Critical);
+        QCOMPARE(messageBox->buttons().size(), 1);
+        boite->accept();
+    });
+    QCOMPARE(boites, QStringList({QStringLiteral("Dorvane"), message}));
+
+    TFVorlin *f = FVorlin;
+    QCOMPARE(f->pos(), position);
+    QCOMPARE(int(f->Calendar1->StartOfWeek()), 0);
+    QVERIFY(f->ChAide->Checked());
+    QVERIFY(f->ChVisibleDem->Checked());
+    QVERIFY(!MontreFeries);
+    QVERIFY(f->PanelMnth->text().isEmpty());
+    QCOMPARE(f->LbPaques->text(), QStringLiteral("LbPaques"));
+    QCOMPARE(int(AnneeFeries), 0);
+    QVERIFY(!Application->ShowMainForm());
+    QVERIFY(f->RxTrayIcon1->Active());
+
+    // The first change of date fills what start-up left empty.
+    f->BitBtnNextMnthClick(nullptr);
+    QVERIFY(!f->PanelMnth->text().isEmpty());
+    QVERIFY(f->LbPaques->text().startsWith(QStringLiteral("Pâques : ")));
+
+    // The next close request writes a valid number over the bad one.
+    f->Close();
+    QFile fichier(FichierReglages());
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    const QByteArray contenu = fichier.readAll();
+    QVERIFY(contenu.contains(QStringLiteral("FCPosition Gauche=%1\r\n").arg(position.x()).toLatin1()));
+    QVERIFY(contenu.contains("MontreFeries=False\r\n"));
+}
+
+void TestFVorlin::erreurDansUnGestionnaire()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    auto *bouton = new QPushButton(f);
+    bouton->setGeometry(400, 200, 20, 20);
+    bouton->show();
+    QObject::connect(bouton, &QPushButton::clicked, [] {
+        throw std::runtime_error("Erreur (interne)");
+    });
+    QString texte;
+    AvecBoiteModale([&] { QTest::mouseClick(bouton, Qt::LeftButton); }, [&](QDialog *boite) {
+        texte = qobject_cast<QMessageBox *>(boite)->text();
+        boite->accept();
+    });
+    // A closing bracket sorts before the full stop: nothing is added.
+    QCOMPARE(texte, QStringLiteral("Erreur (interne)"));
+    QVERIFY(f->Visible());
+    delete bouton;
+}
+
+void TestFVorlin::anneesHorsPlageLaissentLesLabels()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->Calendar1->SetDate(1800, 1, 1);
+    const QString de1800 = f->LbPaques->text();
+    QVERIFY(de1800.endsWith(QStringLiteral("1800")));
+    for (int annee : {1799, 9999}) {
+        f->Calendar1->SetDate(annee, 6, 1);
+        f->CalculeFeries();
+        QCOMPARE(f->LbPaques->text(), de1800);
+    }
+}
+
+DORVANE_TEST_MAIN(TestFVorlin)
+#include "tst_fvorlin.moc"

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "form.h"
+#include "reglages.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QMenu;
+class TBitBtn;
+class TCalendar;
+class TCheckBox;
+class TLabel;
+class TPanel;
+class TRxTrayIcon;
+class QPushButton;
+
+// True: the next close request ends the program ("Fe&rmer" sets it).
+extern bool Quitter;
+// True: the holiday panel is shown, the window unfolded.
+extern bool MontreFeries;
+// The year for which the holiday panel was last asked to be filled; 0 until start-up.
+extern std::uint16_t AnneeFeries;
+extern const std::array<QString, 12> NomsMois;
+
+// The month caption: "5 mars 2025".
+QString TexteMois(int jour, int mois, int annee);
+
+class TFVorlin : public TForm, private FenetreReglable
+{
+    Q_OBJECT
+
+public:
+    TFVorlin();
+
+    // Controls, in the order of the window's layout.
+    QPushButton *CpR;
+    TPanel *PanelMnth;
+    TBitBtn *BtAggr;
+    TBitBtn *ButtonPrevYr;
+    TBitBtn *BitBtnPrevMnth;
+    QPushButton *btntoday;
+    TBitBtn *BitBtnNextMnth;
+    TBitBtn *ButtonNextYr;
+    TCalendar *Calendar1;
+    TBitBtn *BitBtnChgStrtDay;
+    TCheckBox *ChVisibleDem;
+    TCheckBox *ChAide;
+    TLabel *LbPaques;
+    TLabel *LbLpaques;
+    TLabel *LbAscen;
+    TLabel *LbPente;
+    TLabel *LblPente;
+    TLabel *LbJourAn;
+    TLabel *LblFt;
+    TLabel *LblVict;
+    TLabel *LblFetNa;
+    TLabel *LblAssomp;
+    TLabel *LblTouss;
+    TLabel *LblArmist;
+    TLabel *LblNoel;
+    TBitBtn *CbRtre;
+    TBitBtn *CbtAggr;
+
+    QMenu *PopupMenu1;
+    QAction *MnuAfficher;
+    QAction *N1;
+    QAction *MnuFermer;
+    TRxTrayIcon *RxTrayIcon1;
+
+    // The thirteen holiday labels, top to bottom.
+    std::array<TLabel *, 13> LabelsFeries() const;
+
+    void FormCreate(QObject *Sender);
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void FormClose(QObject *Sender, TCloseAction &Action);
+    void FormKeyPress(QObject *Sender, char &Key);
+    void MnuAfficherClick(QObject *Sender);
+    void MnuFermerClick(QObject *Sender);
+    void RxTrayIcon1MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    void Calendar1Change(QObject *Sender);
+    void BitBtnPrevMnthClick(QObject *Sender);
+    void BitBtnNextMnthClick(QObject *Sender);
+    void ButtonPrevYrClick(QObject *Sender);
+    void ButtonNextYrClick(QObject *Sender);
+    void btntodayClick(QObject *Sender);
+    void BitBtnChgStrtDayClick(QObject *Sender);
+
+    void BtAggrClick(QObject *Sender);
+    void ChAideClick(QObject *Sender);
+    void CpRClick(QObject *Sender);
+
+    void CalculeFeries();
+    void AppliqueMontreFeries() override;
+    void LitReglages();
+    void SauveReglages();
+
+private:
+    void CreeControles();
+    void CreeTray();
+    void LieEvenements();
+
+    // What the settings need of the window.
+    int Gauche() const override;
+    void SetGauche(int gauche) override;
+    int Sommet() const override;
+    void SetSommet(int sommet) override;
+    std::uint8_t StartOfWeek() const override;
+    void SetStartOfWeek(std::uint8_t jour) override;
+    bool MontreFeries() const override;
+    void SetMontreFeries(bool montre) override;
+    std::string LigneCopyright() const override;
+    bool AideCochee() const override;
+    void SetAideCochee(bool cochee) override;
+    void SetAideApplication(bool active) override;
+    bool VisibleDemCochee() const override;
+    void SetVisibleDemCochee(bool cochee) override;
+};
+
+extern TFVorlin *FVorlin;
