@@ -1,0 +1,574 @@
+# shellcheck shell=bash disable=SC2034  # variables set here are read by the sourcing scripts
+# A private virtual desktop for driving Dorvane from outside: an X server, its own D-Bus session,
+# a window manager and an XEmbed tray host, all started by PID and ended by PID.
+#
+#   source tests/desktop/bureau.sh
+#   bureau_demarre                  # ends everything by itself when the script exits
+#   prepare_programme build/window/dorvane
+#   bureau_lance "$PROGRAMME"; pid=$BUREAU_DERNIER_PID
+#   attends_icone dorvane           # -> $ICONE
+#   attends_fenetre dorvane         # -> $FENETRE
+#
+# Functions that wait or act end the script through `echec` with a message saying which step
+# failed; plain look-ups print their answer and return non-zero when there is none.
+# Bounds of waits are seconds; BUREAU_DELAI (default 10) is the default bound.
+
+[[ -n ${_BUREAU_CHARGE-} ]] && return 0
+_BUREAU_CHARGE=1
+
+BUREAU_DELAI=${BUREAU_DELAI:-10}
+BUREAU_DOSSIER=""           # private folder: X authority, bus socket, logs, program copies
+BUREAU_AFFICHAGE=""         # ":N"
+BUREAU_PIDS=()              # every process started here, in start order
+BUREAU_PID_XVFB=""
+BUREAU_PID_BUS=""
+BUREAU_PID_GESTIONNAIRE=""
+BUREAU_PID_BARRE=""
+BUREAU_DERNIER_PID=""
+BUREAU_DERNIER_JOURNAL=""
+BUREAU_CODE_SORTIE=""
+_BUREAU_LANCEMENTS=0
+_BUREAU_AVEC_GESTIONNAIRE=1
+_BUREAU_SURVOLS=0
+
+echec()
+{
+    printf 'ÉCHEC : %s\n' "$*" >&2
+    exit 1
+}
+
+_bureau_note()
+{
+    printf 'bureau : %s\n' "$*" >&2
+}
+
+# attends_que DELAI MESSAGE COMMANDE... : polls COMMANDE (its standard output discarded) until
+# it succeeds.
+attends_que()
+{
+    local delai=$1 message=$2
+    shift 2
+    local fin=$((SECONDS + delai))
+    until "$@" >/dev/null; do
+        ((SECONDS < fin)) || echec "$message (après ${delai} s)"
+        sleep 0.1
+    done
+}
+
+# attends_valeur VARIABLE DELAI MESSAGE COMMANDE... : polls COMMANDE until it succeeds with a
+# non-empty output, and stores that output in VARIABLE.
+attends_valeur()
+{
+    local _variable=$1 _delai=$2 _message=$3
+    shift 3
+    local _fin=$((SECONDS + _delai)) _sortie
+    while :; do
+        if _sortie=$("$@" 2>/dev/null) && [[ -n $_sortie ]]; then
+            printf -v "$_variable" '%s' "$_sortie"
+            return 0
+        fi
+        ((SECONDS < _fin)) || echec "$_message (après ${_delai} s)"
+        sleep 0.1
+    done
+}
+
+processus_vivant()
+{
+    kill -0 "$1" 2>/dev/null
+}
+
+_bureau_oublie_pid()
+{
+    local pid=$1 reste=() p
+    for p in "${BUREAU_PIDS[@]}"; do
+        [[ $p == "$pid" ]] || reste+=("$p")
+    done
+    BUREAU_PIDS=("${reste[@]}")
+}
+
+# arrete_processus PID : TERM, then KILL if it is still there after 3 s.
+arrete_processus()
+{
+    local pid=$1 fin
+    if processus_vivant "$pid"; then
+        kill -TERM "$pid" 2>/dev/null || true
+        fin=$((SECONDS + 3))
+        while processus_vivant "$pid" && ((SECONDS < fin)); do sleep 0.05; done
+        if processus_vivant "$pid"; then
+            _bureau_note "le processus $pid ne s'arrête pas : KILL"
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+    fi
+    wait "$pid" 2>/dev/null || true
+    _bureau_oublie_pid "$pid"
+}
+
+# _bureau_demarre_processus NOM COMMANDE... : starts COMMANDE in the background with its output
+# in NOM.log, records its PID.
+_bureau_demarre_processus()
+{
+    local nom=$1
+    shift
+    "$@" >>"$BUREAU_DOSSIER/$nom.log" 2>&1 </dev/null &
+    BUREAU_DERNIER_PID=$!
+    BUREAU_PIDS+=("$BUREAU_DERNIER_PID")
+}
+
+# bureau_lance COMMANDE... : starts a program on the virtual desktop; its PID is left in
+# BUREAU_DERNIER_PID, the file that collects its output in BUREAU_DERNIER_JOURNAL. It is ended
+# with the desktop if it is still running.
+bureau_lance()
+{
+    [[ -n $BUREAU_AFFICHAGE ]] || echec "bureau_lance avant bureau_demarre"
+    local nom
+    nom="$(basename "$1")-$((++_BUREAU_LANCEMENTS))"
+    _bureau_demarre_processus "$nom" "$@"
+    BUREAU_DERNIER_JOURNAL="$BUREAU_DOSSIER/$nom.log"
+}
+
+# attends_fin PID [DELAI] : waits until PID has exited; its exit code goes to BUREAU_CODE_SORTIE.
+attends_fin()
+{
+    local pid=$1 delai=${2:-$BUREAU_DELAI}
+    attends_que "$delai" "le processus $pid ne se termine pas" _bureau_termine "$pid"
+    BUREAU_CODE_SORTIE=0
+    wait "$pid" 2>/dev/null || BUREAU_CODE_SORTIE=$?
+    _bureau_oublie_pid "$pid"
+}
+
+_bureau_termine()
+{
+    ! processus_vivant "$1"
+}
+
+# _bureau_pret PID NOM CONDITION... : CONDITION holds; a dead PID ends the wait at once.
+_bureau_pret()
+{
+    local pid=$1 nom=$2
+    shift 2
+    "$@" && return 0
+    processus_vivant "$pid" || echec "$nom s'est arrêté (journal : $(tail -n 3 "$BUREAU_DOSSIER/$nom.log" 2>/dev/null))"
+    return 1
+}
+
+_bureau_xvfb()
+{
+    local essai n auth="$BUREAU_DOSSIER/Xauthority"
+    : >"$auth"
+    # -noreset: by default the server resets when its last client leaves, and a client that
+    # connects meanwhile is refused. Random start spreads parallel test runs; the lock-file check and Xvfb's own refusal of a
+    # display in use settle any remaining clash.
+    n=$((100 + RANDOM % 400))
+    for ((essai = 0; essai < 20; essai++, n++)); do
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        xauth -q -f "$auth" add ":$n" . "$(mcookie)" || echec "xauth ne crée pas le cookie de :$n"
+        _bureau_demarre_processus xvfb Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$auth"
+        BUREAU_PID_XVFB=$BUREAU_DERNIER_PID
+        export DISPLAY=":$n" XAUTHORITY="$auth"
+        local fin=$((SECONDS + BUREAU_DELAI))
+        while processus_vivant "$BUREAU_PID_XVFB" && ((SECONDS < fin)); do
+            if xdpyinfo >/dev/null 2>&1; then
+                BUREAU_AFFICHAGE=":$n"
+                return 0
+            fi
+            sleep 0.05
+        done
+        arrete_processus "$BUREAU_PID_XVFB"
+        BUREAU_PID_XVFB=""
+    done
+    echec "Xvfb ne démarre sur aucun affichage libre (journal : $(tail -n 3 "$BUREAU_DOSSIER/xvfb.log" 2>/dev/null))"
+}
+
+# A bus of our own with no service directories: nothing gets activated behind our back (an
+# accessibility bus, for one) and outlives the desktop.
+_bureau_bus()
+{
+    local conf="$BUREAU_DOSSIER/bus.conf" sortie
+    cat >"$conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$BUREAU_DOSSIER</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    sortie=$(dbus-daemon --config-file="$conf" --fork --print-address=1 --print-pid=1 \
+        2>>"$BUREAU_DOSSIER/bus.log") || echec "dbus-daemon ne démarre pas"
+    BUREAU_PID_BUS=$(sed -n 2p <<<"$sortie")
+    [[ $BUREAU_PID_BUS =~ ^[0-9]+$ ]] || echec "dbus-daemon n'a pas donné son PID : $sortie"
+    BUREAU_PIDS+=("$BUREAU_PID_BUS")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$sortie")
+}
+
+gestionnaire_pret()
+{
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
+}
+
+# trayer keeps its window unmapped while no icon is docked; the window exists once it serves.
+barre_prete()
+{
+    xdotool search --classname '^trayer$' >/dev/null 2>&1
+}
+
+_bureau_barre()
+{
+    local options=(--edge bottom --align right --widthtype request --height 24)
+    ((_BUREAU_AVEC_GESTIONNAIRE)) || options+=(--SetDockType false)
+    _bureau_demarre_processus trayer trayer "${options[@]}"
+    BUREAU_PID_BARRE=$BUREAU_DERNIER_PID
+    attends_que "$BUREAU_DELAI" "trayer ne crée pas sa barre" _bureau_pret "$BUREAU_PID_BARRE" trayer barre_prete
+}
+
+# bureau_demarre [--sans-bus] [--sans-gestionnaire] [--sans-barre]
+#   --sans-bus            DBUS_SESSION_BUS_ADDRESS=disabled: instead of a private session bus
+#   --sans-gestionnaire   no openbox (no frames; trayer then docks without a window type)
+#   --sans-barre          no tray host
+# Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
+# installs an EXIT trap that ends everything (a script with its own EXIT trap calls
+# bureau_arrete itself).
+bureau_demarre()
+{
+    local bus=1 barre=1 option
+    _BUREAU_AVEC_GESTIONNAIRE=1
+    for option in "$@"; do
+        case $option in
+        --sans-bus) bus=0 ;;
+        --sans-gestionnaire) _BUREAU_AVEC_GESTIONNAIRE=0 ;;
+        --sans-barre) barre=0 ;;
+        *) echec "bureau_demarre : option inconnue $option" ;;
+        esac
+    done
+    [[ -z $BUREAU_DOSSIER ]] || echec "bureau_demarre : un bureau tourne déjà ($BUREAU_AFFICHAGE)"
+    local outil
+    for outil in Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import dbus-daemon openbox trayer; do
+        command -v "$outil" >/dev/null || echec "outil absent : $outil (scripts/installe-dependances.sh l'installe)"
+    done
+
+    BUREAU_DOSSIER=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-bureau.XXXXXX") || echec "mktemp"
+    trap 'bureau_arrete' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+
+    # Nothing of the caller's session may leak in: another display, a session manager, a
+    # settings folder, a Wayland compositor.
+    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME DESKTOP_SESSION XDG_CURRENT_DESKTOP
+    mkdir -m 700 "$BUREAU_DOSSIER/run" "$BUREAU_DOSSIER/config" "$BUREAU_DOSSIER/cache" "$BUREAU_DOSSIER/data"
+    export XDG_RUNTIME_DIR="$BUREAU_DOSSIER/run" XDG_CONFIG_HOME="$BUREAU_DOSSIER/config"
+    export XDG_CACHE_HOME="$BUREAU_DOSSIER/cache" XDG_DATA_HOME="$BUREAU_DOSSIER/data"
+    export QT_QPA_PLATFORM=xcb
+
+    _bureau_xvfb
+    if ((bus)); then
+        _bureau_bus
+    else
+        export DBUS_SESSION_BUS_ADDRESS=disabled:
+    fi
+    if ((_BUREAU_AVEC_GESTIONNAIRE)); then
+        _bureau_demarre_processus openbox openbox
+        BUREAU_PID_GESTIONNAIRE=$BUREAU_DERNIER_PID
+        attends_que "$BUREAU_DELAI" "openbox ne prend pas l'écran $BUREAU_AFFICHAGE" \
+            _bureau_pret "$BUREAU_PID_GESTIONNAIRE" openbox gestionnaire_pret
+    fi
+    ((barre)) && _bureau_barre
+    _bureau_note "bureau prêt sur $BUREAU_AFFICHAGE ($BUREAU_DOSSIER)"
+}
+
+# bureau_arrete : ends every process started here, last started first, and removes the private
+# folder. On a failing exit it first shows the end of each log.
+bureau_arrete()
+{
+    local code=$? i
+    [[ -n $BUREAU_DOSSIER ]] || return 0
+    if ((code != 0)); then
+        local journal
+        for journal in "$BUREAU_DOSSIER"/*.log; do
+            [[ -s $journal ]] || continue
+            printf -- '--- %s (fin)\n' "$(basename "$journal")" >&2
+            tail -n 15 "$journal" >&2
+        done
+    fi
+    for ((i = ${#BUREAU_PIDS[@]} - 1; i >= 0; i--)); do
+        arrete_processus "${BUREAU_PIDS[i]}"
+    done
+    rm -rf "$BUREAU_DOSSIER"
+    BUREAU_DOSSIER="" BUREAU_AFFICHAGE=""
+    BUREAU_PID_XVFB="" BUREAU_PID_BUS="" BUREAU_PID_GESTIONNAIRE="" BUREAU_PID_BARRE=""
+    return 0
+}
+
+# redemarre_barre : ends the tray host and starts a new one. Docked icons get new window ids:
+# look them up again afterwards.
+redemarre_barre()
+{
+    [[ -n $BUREAU_PID_BARRE ]] || echec "redemarre_barre : pas de barre en marche"
+    arrete_processus "$BUREAU_PID_BARRE"
+    attends_que "$BUREAU_DELAI" "l'ancienne barre reste affichée" _bureau_sans_barre
+    _bureau_barre
+}
+
+_bureau_sans_barre()
+{
+    ! barre_prete
+}
+
+# prepare_programme BINAIRE : copies BINAIRE into a fresh folder of its own, so that the settings
+# file it keeps beside itself starts absent; sets PROGRAMME (the copy) and DOSSIER_PROGRAMME.
+prepare_programme()
+{
+    local binaire=$1
+    [[ -x $binaire ]] || echec "programme introuvable ou non exécutable : $binaire"
+    [[ -n $BUREAU_DOSSIER ]] || echec "prepare_programme avant bureau_demarre"
+    DOSSIER_PROGRAMME=$(mktemp -d "$BUREAU_DOSSIER/programme.XXXXXX") || echec "mktemp"
+    PROGRAMME="$DOSSIER_PROGRAMME/$(basename "$binaire")"
+    cp "$binaire" "$PROGRAMME" || echec "copie de $binaire impossible"
+}
+
+# --- Look-ups: print the answer, return non-zero when there is none -------------------------
+
+# geometrie WID : "x y largeur hauteur" of the window itself, frame left out. (xdotool's own
+# getwindowgeometry counts a window manager's frame twice.)
+geometrie()
+{
+    local infos x y l h
+    infos=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$infos")
+    y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$infos")
+    l=$(sed -n 's/^ *Width: *//p' <<<"$infos")
+    h=$(sed -n 's/^ *Height: *//p' <<<"$infos")
+    [[ -n $x && -n $y && -n $l && -n $h ]] || return 1
+    echo "$x $y $l $h"
+}
+
+# icone_barre NOM : the docked tray icon of the program NOM (its window class): the visible
+# window of that class no larger than 32 x 32.
+icone_barre()
+{
+    local w x y l h
+    for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
+        read -r x y l h < <(geometrie "$w") || continue
+        if ((l <= 32 && h <= 32)); then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# fenetre_programme NOM [TITRE] : the top-level window of class NOM whose title matches the
+# regular expression TITRE (default ^Dorvane$), mapped or not.
+fenetre_programme()
+{
+    local nom=$1 titre=${2:-^Dorvane\$} w c
+    local -A de_la_classe=()
+    for c in $(xdotool search --class "^$nom\$" 2>/dev/null); do de_la_classe[$c]=1; done
+    for w in $(xdotool search --name "$titre" 2>/dev/null); do
+        if [[ -n ${de_la_classe[$w]-} ]]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# menu_ouvert NOM : the open popup menu of program NOM (a visible override-redirect window of
+# that class, larger than the tray icon).
+menu_ouvert()
+{
+    local w x y l h
+    for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
+        read -r x y l h < <(geometrie "$w") || continue
+        ((l > 32 || h > 32)) || continue
+        [[ $(xwininfo -id "$w" 2>/dev/null) == *'Override Redirect State: yes'* ]] || continue
+        echo "$w"
+        return 0
+    done
+    return 1
+}
+
+# etat_carte WID : IsViewable, IsUnMapped or IsUnviewable.
+etat_carte()
+{
+    xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p' | grep .
+}
+
+# cadre WID : "gauche droite haut bas", the frame the window manager draws around the window
+# (0 0 0 0 without one).
+cadre()
+{
+    local valeurs
+    valeurs=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
+    if [[ -z $valeurs ]]; then
+        echo "0 0 0 0"
+    else
+        echo "${valeurs//,/}"
+    fi
+}
+
+# geometrie_exterieure WID : "x y largeur hauteur" of the window with its frame.
+geometrie_exterieure()
+{
+    local x y l h g d ha b
+    read -r x y l h < <(geometrie "$1") || return 1
+    read -r g d ha b < <(cadre "$1")
+    echo "$((x - g)) $((y - ha)) $((l + g + d)) $((h + ha + b))"
+}
+
+# --- Waits: set a variable or end the script with a message ---------------------------------
+
+# attends_icone NOM [DELAI] : waits for the tray icon of NOM to dock; sets ICONE.
+attends_icone()
+{
+    attends_valeur ICONE "${2:-$BUREAU_DELAI}" "l'icône de $1 n'apparaît pas dans la barre" icone_barre "$1"
+}
+
+# attends_fenetre NOM [DELAI] [TITRE] : waits for the window of NOM to exist; sets FENETRE.
+attends_fenetre()
+{
+    attends_valeur FENETRE "${2:-$BUREAU_DELAI}" "la fenêtre ${3:-Dorvane} de $1 n'existe pas" \
+        fenetre_programme "$1" "${3:-^Dorvane\$}"
+}
+
+# attends_etat_carte WID ETAT [DELAI] : waits until the map state of WID is ETAT.
+attends_etat_carte()
+{
+    attends_que "${3:-$BUREAU_DELAI}" "la fenêtre $1 n'atteint pas l'état $2 (elle est $(etat_carte "$1" || echo détruite))" \
+        _bureau_etat_est "$1" "$2"
+}
+
+_bureau_etat_est()
+{
+    [[ $(etat_carte "$1") == "$2" ]]
+}
+
+# --- Mouse and keyboard ---------------------------------------------------------------------
+
+# centre WID : "x y" of the middle of the window.
+centre()
+{
+    local x y l h
+    read -r x y l h < <(geometrie "$1") || return 1
+    echo "$((x + l / 2)) $((y + h / 2))"
+}
+
+_bureau_centre_ou_echec()
+{
+    local position
+    position=$(centre "$1") || echec "la fenêtre $1 n'existe plus"
+    read -r x y <<<"$position"
+}
+
+# survole WID : brings the pointer onto WID from elsewhere, never twice on the same pixel in a
+# row (a motion back to the very last position is dropped by Qt).
+survole()
+{
+    local x y
+    _bureau_centre_ou_echec "$1"
+    _BUREAU_SURVOLS=$(((_BUREAU_SURVOLS + 1) % 4))
+    xdotool mousemove 5 5 || echec "xdotool mousemove"
+    sleep 0.05
+    xdotool mousemove $((x - 1 + _BUREAU_SURVOLS % 2)) $((y - 1 + _BUREAU_SURVOLS / 2)) ||
+        echec "xdotool mousemove"
+}
+
+# clic WID / double_clic WID / clic_droit WID : clicks in the middle of WID.
+clic()
+{
+    local x y
+    _bureau_centre_ou_echec "$1"
+    xdotool mousemove "$x" "$y" click 1 || echec "clic sur $1"
+}
+
+double_clic()
+{
+    local x y
+    _bureau_centre_ou_echec "$1"
+    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1 || echec "double clic sur $1"
+}
+
+clic_droit()
+{
+    local x y
+    _bureau_centre_ou_echec "$1"
+    xdotool mousemove "$x" "$y" click 3 || echec "clic droit sur $1"
+}
+
+# touche WID TOUCHE... : gives WID the focus, then types the keys (xdotool names: Escape,
+# alt+F4, Return...) as real key presses, so the window manager sees its own shortcuts too.
+touche()
+{
+    local w=$1
+    shift
+    if [[ -n $BUREAU_PID_GESTIONNAIRE ]]; then
+        xdotool windowactivate --sync "$w" || echec "la fenêtre $w ne devient pas active"
+    else
+        xdotool windowfocus --sync "$w" || echec "la fenêtre $w ne prend pas le focus"
+    fi
+    xdotool key --clearmodifiers "$@" || echec "touches $* vers $w"
+}
+
+# touche_envoyee WID TOUCHE... : sends the keys to WID alone, as synthetic events; the window
+# manager never sees them and the focus does not move.
+touche_envoyee()
+{
+    local w=$1
+    shift
+    xdotool key --window "$w" "$@" || echec "touches $* vers $w"
+}
+
+# lignes_du_menu WID : "haut bas" (rows inside WID) of each line of text in the menu WID, top
+# to bottom. Separators and the border are too pale or too thin to count as text.
+lignes_du_menu()
+{
+    local bord=2 y=0 debut=-1 vide=0 valeur
+    local -a profil
+    # One value per row: how much of the row is dark.
+    read -r -a profil <<<"$(import -window "$1" png:- 2>/dev/null |
+        convert png:- -shave "${bord}x${bord}" -colorspace Gray -threshold 50% -negate \
+            -scale '1x!' -depth 8 gray:- | od -An -v -tu1 | tr '\n' ' ')"
+    ((${#profil[@]} > 0)) || return 1
+    for valeur in "${profil[@]}" 0 0 0; do
+        if ((valeur > 0)); then
+            ((debut < 0)) && debut=$y
+            vide=0
+        elif ((debut >= 0)); then
+            # A mnemonic's underline sits a row or two below its letters: same line.
+            if ((++vide > 2)); then
+                local fin=$((y - vide))
+                ((fin - debut >= 3)) && echo "$((debut + bord)) $((fin + bord))"
+                debut=-1
+            fi
+        fi
+        ((++y))
+    done
+}
+
+# clic_menu NOM RANG : clicks the RANG-th entry (1 = first, separators not counted) of the popup
+# menu that program NOM has open.
+clic_menu()
+{
+    local nom=$1 rang=$2 menu x y l h lignes haut bas
+    attends_valeur menu "$BUREAU_DELAI" "le menu de $nom ne s'ouvre pas" menu_ouvert "$nom"
+    read -r x y l h < <(geometrie "$menu") || echec "le menu de $nom s'est refermé"
+    mapfile -t lignes < <(lignes_du_menu "$menu")
+    ((${#lignes[@]} >= rang)) ||
+        echec "le menu de $nom montre ${#lignes[@]} entrée(s), pas d'entrée n° $rang"
+    read -r haut bas <<<"${lignes[rang - 1]}"
+    xdotool mousemove $((x + l / 2)) $((y + (haut + bas) / 2)) || echec "xdotool mousemove"
+    sleep 0.1
+    xdotool click 1 || echec "clic sur l'entrée $rang du menu de $nom"
+}
+
+# capture_ecran FICHIER : the whole screen as a picture (PNG by the file's extension).
+capture_ecran()
+{
+    import -window root "$1" 2>>"$BUREAU_DOSSIER/import.log" || echec "capture d'écran vers $1 impossible"
+}
