@@ -60,7 +60,8 @@ struct Ligne
     std::size_t fin = 0;      // past the line's end
     Sorte sorte = Sorte::Vide;
     std::string_view nom;     // section or key name, blanks removed
-    std::size_t egal = 0;     // offset of '=' in the file, key lines only
+    std::size_t debutValeur = 0; // key lines: the value without the blanks around it,
+    std::size_t finValeur = 0;   // quotes included; empty just after '=' when blank
 };
 
 Ligne Analyse(std::string_view contenu, Ligne ligne)
@@ -77,7 +78,11 @@ Ligne Analyse(std::string_view contenu, Ligne ligne)
     } else if (const auto egal = texte.find('='); egal != std::string_view::npos) {
         ligne.sorte = Sorte::Cle;
         ligne.nom = SansBlancs(texte.substr(0, egal));
-        ligne.egal = ligne.debut + egal;
+        const std::string_view apresEgal = texte.substr(egal + 1);
+        const std::string_view valeur = SansBlancs(apresEgal);
+        const std::size_t blancs = valeur.empty() ? 0 : apresEgal.find_first_not_of(" \t");
+        ligne.debutValeur = ligne.debut + egal + 1 + blancs;
+        ligne.finValeur = ligne.debutValeur + valeur.size();
     } else {
         ligne.sorte = Sorte::Texte;
     }
@@ -154,8 +159,8 @@ std::string LitProfilOctets(std::string_view contenu, std::string_view section,
     if (!trouve.cle)
         return std::string(JusquALaFinDeLigne(defaut).substr(0, kLongueurValeurLue));
     const Ligne &ligne = lignes[*trouve.cle];
-    const auto valeur = contenu.substr(ligne.egal + 1, ligne.finTexte - ligne.egal - 1);
-    return std::string(SansGuillemets(SansBlancs(valeur)).substr(0, kLongueurValeurLue));
+    const auto valeur = contenu.substr(ligne.debutValeur, ligne.finValeur - ligne.debutValeur);
+    return std::string(SansGuillemets(valeur).substr(0, kLongueurValeurLue));
 }
 
 std::string EcritProfilOctets(std::string_view contenu, std::string_view section,
@@ -170,9 +175,9 @@ std::string EcritProfilOctets(std::string_view contenu, std::string_view section
     std::string resultat;
     if (trouve.cle) {
         const Ligne &ligne = lignes[*trouve.cle];
-        resultat.append(contenu.substr(0, ligne.egal + 1));
+        resultat.append(contenu.substr(0, ligne.debutValeur));
         resultat.append(valeurEcrite);
-        resultat.append(contenu.substr(ligne.finTexte));
+        resultat.append(contenu.substr(ligne.finValeur));
     } else if (trouve.section) {
         const Ligne &avant = lignes[trouve.derniereCle];
         resultat.append(contenu.substr(0, avant.fin));

@@ -28,7 +28,8 @@ std::string LitProfilOctets(std::string_view contenu, std::string_view section,
                             std::string_view cle, std::string_view defaut);
 
 // The file's new bytes once the key holds the value (cut to kLongueurValeurEcrite bytes).
-// Only the value's bytes change on an existing key line, behind the line's own key and '='.
+// On an existing key line only the value's bytes change (quotes included): the line's own
+// spelling of the key, its blanks and its line end stay.
 // A missing key is added after the last key line of its section, a missing section at the end
 // of the file (an unterminated last line is ended first). New lines end in CR LF. An empty
 // content stands for a missing file. Every other byte stays as it was.

@@ -135,10 +135,13 @@ void TstProfile::ecriture_data()
     QTest::newRow("value replaced where it stands")
         << QByteArray("[A]\r\nx=1\r\ny=2\r\n[B]\r\nx=3\r\n") << QByteArray("A") << QByteArray("x")
         << QByteArray("9") << QByteArray("[A]\r\nx=9\r\ny=2\r\n[B]\r\nx=3\r\n");
-    QTest::newRow("hand-edited line keeps its name, case and blanks before =")
+    QTest::newRow("hand-edited line keeps its name, case and blanks")
         << QByteArray("[calendrier]\r\n  montreAIDE = \"False\" \t\r\n")
         << QByteArray("Calendrier") << QByteArray("MontreAide") << QByteArray("True")
-        << QByteArray("[calendrier]\r\n  montreAIDE =True\r\n");
+        << QByteArray("[calendrier]\r\n  montreAIDE = True \t\r\n");
+    QTest::newRow("blank value: written just after =")
+        << QByteArray("[A]\r\nx= \t \r\n") << QByteArray("A") << QByteArray("x")
+        << QByteArray("1") << QByteArray("[A]\r\nx=1 \t \r\n");
     QTest::newRow("only the first duplicate key changes")
         << QByteArray("[A]\r\nx=1\r\nx=2\r\n") << QByteArray("A") << QByteArray("x")
         << QByteArray("9") << QByteArray("[A]\r\nx=9\r\nx=2\r\n");
