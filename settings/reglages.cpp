@@ -1,0 +1,47 @@
+#include "reglages.h"
+
+#include "conversions.h"
+#include "unitini.h"
+
+namespace {
+
+constexpr std::string_view kSection = "Calendrier";
+
+bool EstVrai(const std::string &texte)
+{
+    return texte == "True";
+}
+
+const char *TexteBooleen(bool valeur)
+{
+    return valeur ? "True" : "False";
+}
+
+} // namespace
+
+void LitReglages(FenetreReglable &fenetre)
+{
+    fenetre.SetGauche(StrToInt(LitIni(kSection, "FCPosition Gauche", "0")));
+    fenetre.SetSommet(StrToInt(LitIni(kSection, "FCPosition Sommet", "0")));
+    // Only the low eight bits reach the grid, without any range test.
+    fenetre.SetStartOfWeek(static_cast<std::uint8_t>(StrToInt(LitIni(kSection, "Jour semaine", "1"))));
+
+    fenetre.SetMontreFeries(EstVrai(LitIni(kSection, "MontreFeries", "True")));
+    fenetre.AppliqueMontreFeries();
+
+    fenetre.SetAideCochee(EstVrai(LitIni(kSection, "MontreAide", "True")));
+    fenetre.SetAideApplication(fenetre.AideCochee());
+
+    fenetre.SetVisibleDemCochee(EstVrai(LitIni(kSection, "MontreFiche", "True")));
+}
+
+void SauveReglages(const FenetreReglable &fenetre)
+{
+    EcritIni(kSection, "FCPosition Gauche", IntToStr(fenetre.Gauche()));
+    EcritIni(kSection, "FCPosition Sommet", IntToStr(fenetre.Sommet()));
+    EcritIni(kSection, "Jour semaine", IntToStr(fenetre.StartOfWeek()));
+    EcritIni(kSection, "MontreFeries", TexteBooleen(fenetre.MontreFeries()));
+    EcritIni(kSection, "Copyright", fenetre.LigneCopyright());
+    EcritIni(kSection, "MontreAide", TexteBooleen(fenetre.AideCochee()));
+    EcritIni(kSection, "MontreFiche", TexteBooleen(fenetre.VisibleDemCochee()));
+}
