@@ -180,3 +180,12 @@ void ChargeDonneesLocales()
 {
     DefinitDonneesLocales(DonneesDepuisLocale(QLocale()));
 }
+
+void RelitFormatsLocaux()
+{
+    DonneesDates donnees = DonneesLocales();
+    DonneesDates relues = DonneesDepuisLocale(QLocale());
+    donnees.separateur = std::move(relues.separateur);
+    donnees.formatLong = std::move(relues.formatLong);
+    DefinitDonneesLocales(std::move(donnees));
+}

@@ -17,3 +17,7 @@ std::string TraduitFormatQt(QStringView formatQt);
 
 // Reads the user's locale (QLocale()) into DonneesLocales().
 void ChargeDonneesLocales();
+
+// After a change of the regional settings: the separator and the long date pattern are read
+// again, the day and month names keep the values read at start-up.
+void RelitFormatsLocaux();

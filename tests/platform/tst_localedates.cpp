@@ -28,6 +28,7 @@ private slots:
     void traduction();
     void commeQtPourChaqueLocale();
     void chargeLaLocaleParDefaut();
+    void changementDeReglagesRegionaux();
 };
 
 void TestLocaleDates::donneesDeLaLocale_data()
@@ -182,6 +183,23 @@ void TestLocaleDates::chargeLaLocaleParDefaut()
     QCOMPARE(Texte(fr.formatLong), QStringLiteral("dddd d mmmm yyyy"));
     QCOMPARE(Texte(c.jours[0]), QStringLiteral("Dimanche"));
     QCOMPARE(Texte(c.mois[3]), QStringLiteral("Avril"));
+}
+
+void TestLocaleDates::changementDeReglagesRegionaux()
+{
+    const QLocale avant;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    ChargeDonneesLocales();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RelitFormatsLocaux();
+    const DonneesDates apres = DonneesLocales();
+    QLocale::setDefault(avant);
+    DefinitDonneesLocales(DonneesDates::francaises());
+
+    QCOMPARE(Texte(apres.separateur), QStringLiteral("."));
+    QCOMPARE(Texte(apres.formatLong), QStringLiteral("dddd, d. mmmm yyyy"));
+    QCOMPARE(Texte(apres.jours[0]), QStringLiteral("dimanche"));
+    QCOMPARE(Texte(apres.moisCourts[0]), QStringLiteral("janv."));
 }
 
 QTEST_APPLESS_MAIN(TestLocaleDates)
