@@ -5,7 +5,7 @@
 set -euo pipefail
 temoin=$1
 ici=$(dirname "${BASH_SOURCE[0]}")
-# shellcheck source=bureau.sh
+# shellcheck source=SCRIPTDIR/bureau.sh
 source "$ici/bureau.sh"
 
 for outil in Xvfb xauth xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer; do

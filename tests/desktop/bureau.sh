@@ -234,6 +234,7 @@ _bureau_barre()
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
 # installs an EXIT trap that ends everything (a script with its own EXIT trap calls
 # bureau_arrete itself).
+# shellcheck disable=SC2120  # every option is optional
 bureau_demarre()
 {
     local bus=1 barre=1 option
