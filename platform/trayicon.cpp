@@ -60,7 +60,7 @@ void TRxTrayIcon::AppliqueVisibilite()
             minuit_->stop();
         return;
     }
-    if (!DansTrayXEmbed())
+    if (ParStatusNotifier())
         NouveauJour();
 }
 
@@ -68,6 +68,11 @@ bool TRxTrayIcon::DansTrayXEmbed() const
 {
     const auto widgets = QApplication::topLevelWidgets();
     return std::any_of(widgets.begin(), widgets.end(), EstWidgetIconeTray);
+}
+
+bool TRxTrayIcon::ParStatusNotifier() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable() && !DansTrayXEmbed();
 }
 
 void TRxTrayIcon::Activation(QSystemTrayIcon::ActivationReason raison)
@@ -116,7 +121,7 @@ void TRxTrayIcon::ArmeMinuit()
         minuit_->setSingleShot(true);
         minuit_->setTimerType(Qt::VeryCoarseTimer);
         connect(minuit_, &QTimer::timeout, this, [this] {
-            if (icone_->isVisible() && !DansTrayXEmbed())
+            if (icone_->isVisible() && ParStatusNotifier())
                 NouveauJour();
         });
     }

@@ -49,6 +49,7 @@ private:
     void NouveauJour();
     void ArmeMinuit();
     bool DansTrayXEmbed() const;
+    bool ParStatusNotifier() const;
 
     QSystemTrayIcon *icone_;
     QMenu *menu_ = nullptr;

@@ -4,6 +4,7 @@
 // starts it, on a settings file of the test's own.
 
 #include "application.h"
+#include "controls.h"
 #include "fvorlin.h"
 #include "unitini.h"
 
@@ -58,13 +59,17 @@ inline void AvecBoiteModale(const std::function<void()> &action,
     action();
 }
 
-// Whether the application was asked to end while `action` ran.
+// Whether the application was asked to end while `action` ran. It runs inside the
+// application's own loop: a request to end marks every later local loop (a message box's)
+// as already over until that loop runs again.
 inline bool DemandeFin(const std::function<void()> &action)
 {
-    QEventLoop boucle;
-    QTimer::singleShot(0, &boucle, action);
-    QTimer::singleShot(500, &boucle, [&] { boucle.exit(1); });
-    return boucle.exec() == 0;
+    QTimer garde;
+    garde.setSingleShot(true);
+    QObject::connect(&garde, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    garde.start(500);
+    QTimer::singleShot(0, qApp, action);
+    return QCoreApplication::exec() == 0;
 }
 
 #define DORVANE_TEST_MAIN(Classe)                                                            \
