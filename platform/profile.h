@@ -10,8 +10,8 @@
 //   the name lies between '[' and the last ']';
 // - a key line holds '='; the key is what stands before the first '=', the value what follows;
 // - lines whose first non-blank byte is ';' are comments; other lines without '=' are no keys;
-// - blanks (space, tab) around names and values are ignored, and one pair of matching quotes
-//   (' or ") around a value is removed;
+// - blanks (space, tab) around names, in the file as in a request, and around values are
+//   ignored, and one pair of matching quotes (' or ") around a value is removed;
 // - section and key names match without regard to ASCII letter case;
 // - lines end in CR LF, LF or a lone CR;
 // - the first section of a name is the one used, and within it the first line of a key:
