@@ -323,6 +323,7 @@ _bureau_sans_barre()
 
 # prepare_programme BINAIRE : copies BINAIRE into a fresh folder of its own, so that the settings
 # file it keeps beside itself starts absent; sets PROGRAMME (the copy) and DOSSIER_PROGRAMME.
+# The folder goes with the desktop: read what the program wrote there before bureau_arrete.
 prepare_programme()
 {
     local binaire=$1
