@@ -8,6 +8,8 @@ paquets=(
   g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   # desktop tests: a virtual X server, a window manager, an XEmbed tray and the tools to drive them
   xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
+  # the compact dialog font the window is laid out for (Arial metrics)
+  fonts-liberation2
 )
 
 manquants=()
