@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive whatever the build, the program and its tests need and the
 # machine lacks. Safe to run again: an up-to-date machine costs one dpkg query.
+# With the argument "bench" it adds what the benchmarks need (make bench).
 set -euo pipefail
 
 paquets=(
@@ -10,7 +11,13 @@ paquets=(
   xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
   # the compact dialog font the window is laid out for (Arial metrics)
   fonts-liberation2
+  # fuzzing of the parsers (make test-fuzz): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
+# make bench: the programs Dorvane is measured against, and the tools that measure it
+if [[ ${1-} == bench ]]; then
+  paquets+=(gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf)
+fi
 
 manquants=()
 for p in "${paquets[@]}"; do
