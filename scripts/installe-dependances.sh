@@ -13,6 +13,10 @@ paquets=(
   fonts-liberation2
   # fuzzing of the parsers (make test-fuzz): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
+  # integration tests: desktop entries, the iCalendar export, a StatusNotifierItem host and a
+  # screen reader's view (AT-SPI) on a private bus
+  desktop-file-utils python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi
+  gir1.2-atspi-2.0
 )
 # make bench: the programs Dorvane is measured against, and the tools that measure it
 if [[ ${1-} == bench ]]; then
