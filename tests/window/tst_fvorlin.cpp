@@ -42,6 +42,18 @@ public:
     }
 };
 
+// An event handler that fails, as any handler of the program could.
+class HandlerQuiEchoue : public QObject
+{
+public:
+    bool event(QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::User)
+            throw std::runtime_error("Erreur (interne)");
+        return QObject::event(evenement);
+    }
+};
+
 } // namespace
 
 class TestFVorlin : public QObject
@@ -68,6 +80,8 @@ private slots:
     void erreurAuDemarrage_data();
     void erreurAuDemarrage();
     void erreurDansUnGestionnaire();
+    void texteErreur_data();
+    void texteErreur();
     void anneesHorsPlageLaissentLesLabels();
 };
 
@@ -390,21 +404,38 @@ void TestFVorlin::erreurDansUnGestionnaire()
     TFVorlin *f = NouvelleFenetre();
     f->SetVisible(true);
     QVERIFY(QTest::qWaitForWindowExposed(f));
-    auto *bouton = new QPushButton(f);
-    bouton->setGeometry(400, 200, 20, 20);
-    bouton->show();
-    QObject::connect(bouton, &QPushButton::clicked, [] {
-        throw std::runtime_error("Erreur (interne)");
-    });
     QString texte;
-    AvecBoiteModale([&] { QTest::mouseClick(bouton, Qt::LeftButton); }, [&](QDialog *boite) {
+    AvecBoiteModale([&] {
+        HandlerQuiEchoue gestionnaire;
+        QEvent evenement(QEvent::User);
+        QCoreApplication::sendEvent(&gestionnaire, &evenement);
+    }, [&](QDialog *boite) {
         texte = qobject_cast<QMessageBox *>(boite)->text();
         boite->accept();
     });
     // A closing bracket sorts before the full stop: nothing is added.
     QCOMPARE(texte, QStringLiteral("Erreur (interne)"));
     QVERIFY(f->Visible());
-    delete bouton;
+}
+
+void TestFVorlin::texteErreur_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("affiche");
+    QTest::newRow("letter") << QStringLiteral("abc") << QStringLiteral("abc.");
+    QTest::newRow("digit") << QStringLiteral("code 7") << QStringLiteral("code 7.");
+    QTest::newRow("accented letter") << QStringLiteral("refusé") << QStringLiteral("refusé.");
+    QTest::newRow("quote") << QStringLiteral("'x'") << QStringLiteral("'x'");
+    QTest::newRow("closing bracket") << QStringLiteral("(x)") << QStringLiteral("(x)");
+    QTest::newRow("full stop") << QStringLiteral("Fin.") << QStringLiteral("Fin.");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFVorlin::texteErreur()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, affiche);
+    QCOMPARE(TexteErreur(message), affiche);
 }
 
 void TestFVorlin::anneesHorsPlageLaissentLesLabels()
