@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -57,35 +59,96 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view c
                                           Utf8VersCp1252(cle), Utf8VersCp1252(defaut)));
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view cle,
-                               std::string_view valeur, std::string_view chemin)
+namespace {
+
+// A file about to be rewritten: its final path and its content, as it was and as it will be.
+struct Reecriture
+{
+    QString cible;
+    std::string contenu;
+};
+
+// Checks that the file may be written and reads what it holds.
+std::optional<Reecriture> PrepareReecriture(std::string_view chemin)
 {
     const auto cible = CibleFinale(NomDeFichier(chemin));
     if (!cible)
-        return false;
+        return std::nullopt;
     const QFileInfo info(*cible);
     if (EnLectureSeule(QFileInfo(info.absolutePath())))
-        return false;
+        return std::nullopt;
 
-    QByteArray avant;
+    Reecriture reecriture{*cible, {}};
     if (info.exists()) {
         if (!info.isFile() || EnLectureSeule(info))
-            return false;
+            return std::nullopt;
         QFile fichier(*cible);
         if (!fichier.open(QIODevice::ReadOnly))
-            return false;
-        avant = fichier.readAll();
+            return std::nullopt;
+        const QByteArray avant = fichier.readAll();
         if (fichier.error() != QFileDevice::NoError)
-            return false;
+            return std::nullopt;
+        reecriture.contenu.assign(avant.constData(), static_cast<std::size_t>(avant.size()));
     }
+    return reecriture;
+}
 
-    const std::string apres = EcritProfilOctets(Vue(avant), Utf8VersCp1252(section),
-                                                Utf8VersCp1252(cle), Utf8VersCp1252(valeur));
-    QSaveFile fichier(*cible);
+bool Remplace(const Reecriture &reecriture)
+{
+    QSaveFile fichier(reecriture.cible);
     if (!fichier.open(QIODevice::WriteOnly))
         return false;
-    fichier.write(apres.data(), static_cast<qint64>(apres.size()));
+    fichier.write(reecriture.contenu.data(), static_cast<qint64>(reecriture.contenu.size()));
     return fichier.commit();
+}
+
+// The files of the group under way, in the order they were first written; empty when no
+// group is.
+std::optional<std::vector<Reecriture>> &GroupeEnCours()
+{
+    static std::optional<std::vector<Reecriture>> groupe;
+    return groupe;
+}
+
+} // namespace
+
+bool WritePrivateProfileString(std::string_view section, std::string_view cle,
+                               std::string_view valeur, std::string_view chemin)
+{
+    auto &groupe = GroupeEnCours();
+    Reecriture *reecriture = nullptr;
+    std::optional<Reecriture> seule;
+    if (groupe) {
+        const QString cible = CibleFinale(NomDeFichier(chemin)).value_or(QString());
+        const auto dejaLa = std::find_if(groupe->begin(), groupe->end(),
+                                         [&](const Reecriture &r) { return r.cible == cible; });
+        if (dejaLa != groupe->end()) {
+            reecriture = &*dejaLa;
+        } else if (auto preparee = PrepareReecriture(chemin)) {
+            reecriture = &groupe->emplace_back(std::move(*preparee));
+        }
+    } else if ((seule = PrepareReecriture(chemin))) {
+        reecriture = &*seule;
+    }
+    if (!reecriture)
+        return false;
+
+    reecriture->contenu = EcritProfilOctets(reecriture->contenu, Utf8VersCp1252(section),
+                                            Utf8VersCp1252(cle), Utf8VersCp1252(valeur));
+    return groupe ? true : Remplace(*reecriture);
+}
+
+EcrituresGroupees::EcrituresGroupees()
+{
+    GroupeEnCours().emplace();
+}
+
+EcrituresGroupees::~EcrituresGroupees()
+{
+    auto &groupe = GroupeEnCours();
+    for (const Reecriture &reecriture : *groupe)
+        Remplace(reecriture);
+    groupe.reset();
 }
 
 std::string CheminExecutable()

@@ -18,5 +18,18 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view c
 bool WritePrivateProfileString(std::string_view section, std::string_view cle,
                                std::string_view valeur, std::string_view chemin);
 
+// While one lives, the writes made through WritePrivateProfileString collect in memory and
+// each file they touch is replaced once, when it ends: a crash in the middle of a save of
+// several keys then leaves the file as it was before the save or as it is after all of it.
+// Each write still answers whether its file can be written.
+class EcrituresGroupees
+{
+public:
+    EcrituresGroupees();
+    ~EcrituresGroupees();
+    EcrituresGroupees(const EcrituresGroupees &) = delete;
+    EcrituresGroupees &operator=(const EcrituresGroupees &) = delete;
+};
+
 // Full path of the running executable, looked up at each call.
 std::string CheminExecutable();

@@ -1,6 +1,7 @@
 #include "reglages.h"
 
 #include "conversions.h"
+#include "profilefile.h"
 #include "unitini.h"
 
 namespace {
@@ -37,6 +38,8 @@ void LitReglages(FenetreReglable &fenetre)
 
 void SauveReglages(const FenetreReglable &fenetre)
 {
+    // One replacement of the file for the seven keys: never half a save on disk.
+    const EcrituresGroupees unSeulRemplacement;
     EcritIni(kSection, "FCPosition Gauche", IntToStr(fenetre.Gauche()));
     EcritIni(kSection, "FCPosition Sommet", IntToStr(fenetre.Sommet()));
     EcritIni(kSection, "Jour semaine", IntToStr(fenetre.StartOfWeek()));

@@ -60,6 +60,7 @@ private slots:
     void lectureNeCreeRien();
     void lectureEnCp1252();
     void ecritureRemplaceLeFichier();
+    void ecrituresGroupeesEnUnRemplacement();
     void fichierOuDossierEnLectureSeule_data();
     void fichierOuDossierEnLectureSeule();
     void sansDroitPourCetUtilisateur_data();
@@ -111,6 +112,31 @@ void TstProfileFile::ecritureRemplaceLeFichier()
     QVERIFY(!WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(dossier.path())));
     QVERIFY(!WritePrivateProfileString("Calendrier", "MontreAide", "False",
                                        Chemin(dossier.filePath("absent/dorvane.INI"))));
+}
+
+void TstProfileFile::ecrituresGroupeesEnUnRemplacement()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString fichier = dossier.filePath("dorvane.INI");
+    const QString lectureSeule = dossier.filePath("ro.INI");
+    Cree(fichier, kAvant);
+    Cree(lectureSeule, kAvant, 0444);
+    {
+        const EcrituresGroupees groupe;
+        QVERIFY(WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(fichier)));
+        QVERIFY(WritePrivateProfileString("Calendrier", "Jour semaine", "0", Chemin(fichier)));
+        QVERIFY(!WritePrivateProfileString("Calendrier", "Jour semaine", "0", Chemin(lectureSeule)));
+        // Nothing reaches the disk before the group ends.
+        QCOMPARE(Contenu(fichier), kAvant);
+    }
+    QCOMPARE(Contenu(fichier), kAvant.left(kAvant.indexOf("True")) + "False\r\nJour semaine=0\r\n");
+    QCOMPARE(Contenu(lectureSeule), kAvant);
+    QCOMPARE(Entrees(dossier.path()), QStringList({"dorvane.INI", "ro.INI"}));
+
+    // Outside a group each write replaces the file at once again.
+    QVERIFY(WritePrivateProfileString("Calendrier", "MontreAide", "True", Chemin(fichier)));
+    QVERIFY(Contenu(fichier).contains("MontreAide=True\r\n"));
 }
 
 void TstProfileFile::fichierOuDossierEnLectureSeule_data()
