@@ -24,5 +24,15 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
+# make install [PREFIX=/some/where] [AUTOSTART=1]: into ~/.local by default, where the settings
+# file beside the program stays writable; AUTOSTART=1 adds the entry that starts Dorvane with
+# the session.
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+ifeq ($(AUTOSTART),1)
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --component autostart
+endif
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

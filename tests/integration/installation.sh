@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Installs a build the ways a user and a packager do, into temporary folders, and checks every
+# file that lands there, the desktop entries' command lines, and that the installed program
+# runs.
+# Usage: installation.sh DOSSIER_DE_CONSTRUCTION AUTOSTART_PAR_DEFAUT(ON|OFF)
+set -euo pipefail
+construction=$1
+autostart_par_defaut=$2
+
+echec()
+{
+    printf 'ÉCHEC : %s\n' "$*" >&2
+    exit 1
+}
+
+if ! command -v desktop-file-validate >/dev/null; then
+    echo "desktop-file-validate absent (paquet desktop-file-utils) ; test sauté"
+    exit 77
+fi
+
+temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-installation.XXXXXX")
+trap 'rm -rf "$temporaire"' EXIT
+
+# installe RACINE [VARIABLE=VALEUR...] -- ARGUMENTS... : cmake --install with the given
+# environment; the log is shown only on failure.
+installe()
+{
+    local environnement=()
+    while [[ $1 != -- ]]; do
+        environnement+=("$1")
+        shift
+    done
+    shift
+    env "${environnement[@]}" cmake --install "$construction" "$@" >"$temporaire/journal" 2>&1 ||
+        { cat "$temporaire/journal" >&2; echec "cmake --install $* a échoué"; }
+}
+
+# liste RACINE : every file and link under RACINE, relative, sorted.
+liste()
+{
+    (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+compare_liste()
+{
+    local racine=$1 attendu=$2 obtenu
+    obtenu=$(liste "$racine")
+    [[ $obtenu == "$attendu" ]] ||
+        echec "fichiers installés sous $racine :"$'\n'"$obtenu"$'\n'"attendus :"$'\n'"$attendu"
+}
+
+# verifie_entree FICHIER EXEC : a valid desktop entry that starts EXEC.
+verifie_entree()
+{
+    local fichier=$1 exec=$2 ligne
+    desktop-file-validate "$fichier" || echec "desktop-file-validate refuse $fichier"
+    ligne=$(grep '^Exec=' "$fichier")
+    [[ $ligne == "Exec=$exec" ]] || echec "$fichier : « $ligne » au lieu de « Exec=$exec »"
+}
+
+echo "== installation d'un utilisateur, dans son dossier personnel"
+maison="$temporaire/maison"
+mkdir "$maison"
+installe HOME="$maison" XDG_CONFIG_HOME= -- --prefix "$maison/.local"
+attendu=".local/bin/dorvane
+.local/bin/dorvane-feries
+.local/share/applications/dorvane.desktop
+.local/share/icons/hicolor/scalable/apps/dorvane.svg"
+if [[ $autostart_par_defaut == ON ]]; then
+    attendu=".config/autostart/dorvane.desktop"$'\n'"$attendu"
+fi
+compare_liste "$maison" "$attendu"
+
+installe HOME="$maison" XDG_CONFIG_HOME= -- --prefix "$maison/.local" --component autostart
+compare_liste "$maison" ".config/autostart/dorvane.desktop
+.local/bin/dorvane
+.local/bin/dorvane-feries
+.local/share/applications/dorvane.desktop
+.local/share/icons/hicolor/scalable/apps/dorvane.svg"
+
+programme="$maison/.local/bin/dorvane"
+[[ -x $programme && -x $maison/.local/bin/dorvane-feries ]] || echec "les programmes installés ne sont pas exécutables"
+verifie_entree "$maison/.local/share/applications/dorvane.desktop" "$programme"
+verifie_entree "$maison/.config/autostart/dorvane.desktop" "$programme"
+grep -qx 'Categories=Office;Calendar;Utility;' "$maison/.local/share/applications/dorvane.desktop" ||
+    echec "l'entrée du menu n'a pas les catégories Office, Calendar, Utility"
+grep -qx 'Icon=dorvane' "$maison/.local/share/applications/dorvane.desktop" || echec "l'entrée du menu n'a pas l'icône dorvane"
+cmp -s "$maison/.local/share/icons/hicolor/scalable/apps/dorvane.svg" \
+    "$(dirname "${BASH_SOURCE[0]}")/../../resources/dorvane.svg" || echec "l'icône installée diffère de resources/dorvane.svg"
+
+lignes=$(LANG=C LC_ALL= "$maison/.local/bin/dorvane-feries" 2026) || echec "dorvane-feries installé ne tourne pas"
+[[ $(wc -l <<<"$lignes") -eq 13 && $lignes == 2026-04-05$'\t'Pâques* ]] ||
+    echec "dorvane-feries installé écrit : $lignes"
+
+echo "== l'entrée de démarrage suit XDG_CONFIG_HOME"
+maison2="$temporaire/maison2"
+mkdir "$maison2"
+installe HOME="$maison2" XDG_CONFIG_HOME="$maison2/réglages" -- --prefix "$maison2/.local" --component autostart
+compare_liste "$maison2" "réglages/autostart/dorvane.desktop"
+
+echo "== paquet : DESTDIR et préfixe /usr"
+paquet="$temporaire/paquet"
+installe DESTDIR="$paquet" -- --prefix /usr
+installe DESTDIR="$paquet" -- --prefix /usr --component autostart
+compare_liste "$paquet" "etc/xdg/autostart/dorvane.desktop
+usr/bin/dorvane
+usr/bin/dorvane-feries
+usr/share/applications/dorvane.desktop
+usr/share/icons/hicolor/scalable/apps/dorvane.svg"
+verifie_entree "$paquet/usr/share/applications/dorvane.desktop" /usr/bin/dorvane
+verifie_entree "$paquet/etc/xdg/autostart/dorvane.desktop" /usr/bin/dorvane
+
+echo "== préfixe avec blanc, dollar, guillemet et pour-cent"
+bizarre="$temporaire/mes programmes \$HOME \"1\" 100%"
+installe -- --prefix "$bizarre"
+# Exec's own quoting inside the desktop file's string escapes: \" and \$ become \\" and \\$.
+exec_attendu="\"$temporaire/mes programmes \\\\\$HOME \\\\\"1\\\\\" 100%%/bin/dorvane\""
+verifie_entree "$bizarre/share/applications/dorvane.desktop" "$exec_attendu"
+
+echo "Installation vérifiée."
