@@ -123,6 +123,15 @@ bool TApplication::notify(QObject *destinataire, QEvent *evenement)
     return false;
 }
 
+bool TApplication::event(QEvent *evenement)
+{
+    // New regional settings: the separator and the long date pattern follow them, the names
+    // keep those read at start-up.
+    if (evenement->type() == QEvent::LocaleChange)
+        RelitFormatsLocaux();
+    return QApplication::event(evenement);
+}
+
 void TApplication::EcouteSignauxDeFin()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, tubeSignaux) != 0)

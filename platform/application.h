@@ -45,6 +45,9 @@ public:
 
     bool notify(QObject *destinataire, QEvent *evenement) override;
 
+protected:
+    bool event(QEvent *evenement) override;
+
 private:
     void Adopte(TForm *form);
     void EcouteSignauxDeFin();

@@ -80,6 +80,7 @@ private slots:
     void erreurAuDemarrage_data();
     void erreurAuDemarrage();
     void erreurDansUnGestionnaire();
+    void reglagesRegionauxRelus();
     void texteErreur_data();
     void texteErreur();
     void anneesHorsPlageLaissentLesLabels();
@@ -416,6 +417,25 @@ void TestFVorlin::erreurDansUnGestionnaire()
     // A closing bracket sorts before the full stop: nothing is added.
     QCOMPARE(texte, QStringLiteral("Erreur (interne)"));
     QVERIFY(f->Visible());
+}
+
+// A change of regional settings while the program runs brings the new separator and long
+// date pattern; the day and month names keep their start-up values.
+void TestFVorlin::reglagesRegionauxRelus()
+{
+    const DonneesDates avant = DonneesLocales();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QEvent changement(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &changement);
+    const DonneesDates apres = DonneesLocales();
+    QLocale::setDefault(QLocale::system());
+    QCoreApplication::sendEvent(qApp, &changement);
+
+    QCOMPARE(apres.separateur, std::string("."));
+    QVERIFY(apres.formatLong != avant.formatLong);
+    QCOMPARE(apres.jours, avant.jours);
+    QCOMPARE(apres.mois, avant.mois);
+    QCOMPARE(DonneesLocales().formatLong, avant.formatLong);
 }
 
 void TestFVorlin::texteErreur_data()
