@@ -18,6 +18,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-fuzz
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON
@@ -33,6 +34,14 @@ install: build
 ifeq ($(AUTOSTART),1)
 	cmake --install $(BUILD) --prefix "$(PREFIX)" --component autostart
 endif
+
+# libFuzzer needs clang: the fuzz targets are a project of their own, with a build of their own.
+# A short run of each; README.md tells how to run one for longer.
+.PHONY: test-fuzz
+test-fuzz: deps
+	cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
