@@ -1,9 +1,12 @@
 // dorvane-feries YEAR [LAST_YEAR]: the holiday panel's thirteen lines of each year, one per
 // line, after the date as YYYY-MM-DD and a tab, in the user's locale.
+// dorvane-feries --ics YEAR [LAST_YEAR]: the same holidays as an iCalendar file (RFC 5545), one
+// all-day event each, for a calendar program to import or subscribe to.
 #include "feries.h"
 #include "localedates.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,43 +33,32 @@ std::optional<int> LitAnnee(std::string_view texte)
     return annee;
 }
 
+void AjouteChiffres(std::string &sortie, const char *format, int a, int b, int c)
+{
+    char tampon[32];
+    const int n = std::snprintf(tampon, sizeof tampon, format, a, b, c);
+    sortie.append(tampon, static_cast<std::size_t>(n));
+}
+
 void AjouteDate(std::string &sortie, TDate date)
 {
     const DateDecodee d = DecodeDate(date);
-    char tampon[16];
-    const int n = std::snprintf(tampon, sizeof tampon, "%04d-%02d-%02d", d.annee, d.mois, d.jour);
-    sortie.append(tampon, static_cast<std::size_t>(n));
+    AjouteChiffres(sortie, "%04d-%02d-%02d", d.annee, d.mois, d.jour);
 }
-} // namespace
 
-int main(int argc, char **argv)
+// Writes out whatever has piled up once it is large, so that all the years fit in little memory.
+void Vide(std::string &sortie, bool toutLeReste = false)
 {
-    if (argc < 2 || argc > 3)
-        return Erreur("usage : dorvane-feries ANNÉE [DERNIÈRE_ANNÉE]");
-
-    int annees[2] = {};
-    for (int n = 1; n < argc; ++n) {
-        const std::optional<int> annee = LitAnnee(argv[n]);
-        if (!annee)
-            return Erreur("« " + std::string(argv[n]) + " » n'est pas une année");
-        if (*annee < AnneeFeriesMin || *annee > AnneeFeriesMax)
-            return Erreur("l'année " + std::string(argv[n]) + " n'est pas entre "
-                          + std::to_string(AnneeFeriesMin) + " et "
-                          + std::to_string(AnneeFeriesMax));
-        annees[n - 1] = *annee;
-    }
-    const int premiere = annees[0];
-    const int derniere = argc == 3 ? annees[1] : premiere;
-    if (derniere < premiere)
-        return Erreur("la dernière année (" + std::to_string(derniere)
-                      + ") précède la première (" + std::to_string(premiere) + ")");
-
-    ChargeDonneesLocales();
-    const DonneesDates &donnees = DonneesLocales();
-
-    std::string sortie;
     constexpr std::size_t Bloc = 1 << 16;
-    sortie.reserve(Bloc + 1024);
+    if (sortie.size() >= Bloc || toutLeReste) {
+        std::fwrite(sortie.data(), 1, sortie.size(), stdout);
+        sortie.clear();
+    }
+}
+
+void EcritLignes(int premiere, int derniere, const DonneesDates &donnees)
+{
+    std::string sortie;
     for (int annee = premiere; annee <= derniere; ++annee) {
         for (const TLigneFerie &ligne : ListeFeries(annee, donnees)) {
             AjouteDate(sortie, ligne.date);
@@ -74,11 +66,171 @@ int main(int argc, char **argv)
             sortie += ligne.texte;
             sortie += '\n';
         }
-        if (sortie.size() >= Bloc) {
-            std::fwrite(sortie.data(), 1, sortie.size(), stdout);
-            sortie.clear();
+        Vide(sortie);
+    }
+    Vide(sortie, true);
+}
+
+// ---- iCalendar ------------------------------------------------------------------------------
+
+// A content line ends with CR LF; past 75 octets it is folded (CR LF and a blank, which counts
+// in the next line's 75), never inside a UTF-8 character.
+void AjouteLigneIcs(std::string &sortie, std::string_view ligne)
+{
+    constexpr std::size_t Largeur = 75;
+    std::size_t largeur = Largeur;
+    while (ligne.size() > largeur) {
+        std::size_t coupe = largeur;
+        while (coupe > 0 && (static_cast<unsigned char>(ligne[coupe]) & 0xC0) == 0x80)
+            --coupe;
+        sortie.append(ligne.substr(0, coupe));
+        sortie += "\r\n ";
+        ligne.remove_prefix(coupe);
+        largeur = Largeur - 1;
+    }
+    sortie.append(ligne);
+    sortie += "\r\n";
+}
+
+// A TEXT value: backslash, semicolon, comma and line break are escaped.
+std::string TexteIcs(std::string_view texte)
+{
+    std::string echappe;
+    for (const char c : texte) {
+        switch (c) {
+        case '\\': echappe += "\\\\"; break;
+        case ';': echappe += "\\;"; break;
+        case ',': echappe += "\\,"; break;
+        case '\n': echappe += "\\n"; break;
+        case '\r': break;
+        default: echappe += c;
         }
     }
-    std::fwrite(sortie.data(), 1, sortie.size(), stdout);
+    return echappe;
+}
+
+// "Lundi de Pentecôte" -> "lundi-de-pentecote": ASCII letters and digits joined by hyphens.
+// Done by hand: iconv's transliteration follows the C library's locale and gives "?" under C.
+std::string Identifiant(std::string_view nom)
+{
+    // The base letter of each character from U+00C0 to U+00FF; "-" for the few that have none.
+    constexpr std::string_view Latin1 =
+        "aaaaaaaceeeeiiiidnooooo-ouuuuy-saaaaaaaceeeeiiiidnooooo-ouuuuy-y";
+    std::string id;
+    bool tiret = false;
+    for (std::size_t i = 0; i < nom.size(); ++i) {
+        char lettre = '-';
+        const auto octet = static_cast<unsigned char>(nom[i]);
+        if (octet < 0x80) {
+            if (octet >= 'A' && octet <= 'Z')
+                lettre = static_cast<char>(octet - 'A' + 'a');
+            else if ((octet >= 'a' && octet <= 'z') || (octet >= '0' && octet <= '9'))
+                lettre = static_cast<char>(octet);
+        } else if ((octet == 0xC3) && i + 1 < nom.size()) {
+            const auto suite = static_cast<unsigned char>(nom[++i]);
+            if (suite >= 0x80 && suite <= 0xBF)
+                lettre = Latin1[suite - 0x80];
+        }
+        if (lettre == '-') {
+            tiret = !id.empty();
+            continue;
+        }
+        if (tiret)
+            id += '-';
+        tiret = false;
+        id += lettre;
+    }
+    return id;
+}
+
+// The moment the file is written, in UTC: "20260415T093000Z".
+std::string HorodatageUtc()
+{
+    using namespace std::chrono;
+    const auto maintenant = floor<seconds>(system_clock::now());
+    const auto jour = floor<days>(maintenant);
+    const year_month_day date{jour};
+    const hh_mm_ss heure{maintenant - jour};
+    std::string texte;
+    AjouteChiffres(texte, "%04d%02d%02d", static_cast<int>(date.year()),
+                   static_cast<int>(static_cast<unsigned>(date.month())),
+                   static_cast<int>(static_cast<unsigned>(date.day())));
+    AjouteChiffres(texte, "T%02d%02d%02dZ", static_cast<int>(heure.hours().count()),
+                   static_cast<int>(heure.minutes().count()),
+                   static_cast<int>(heure.seconds().count()));
+    return texte;
+}
+
+std::string DateIcs(TDate date)
+{
+    const DateDecodee d = DecodeDate(date);
+    std::string texte;
+    AjouteChiffres(texte, "%04d%02d%02d", d.annee, d.mois, d.jour);
+    return texte;
+}
+
+void EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
+{
+    const std::string horodatage = HorodatageUtc();
+    std::string sortie;
+    for (std::string_view ligne : {"BEGIN:VCALENDAR", "VERSION:2.0",
+                                   "PRODID:-//Dorvane//Jours fériés 1.0//FR",
+                                   "CALSCALE:GREGORIAN", "METHOD:PUBLISH",
+                                   "X-WR-CALNAME:Jours fériés en France"})
+        AjouteLigneIcs(sortie, ligne);
+    for (int annee = premiere; annee <= derniere; ++annee) {
+        for (const TLigneFerie &ligne : ListeFeries(annee, donnees)) {
+            std::string_view nom = ligne.prefixe;
+            nom.remove_suffix(std::string_view(" : ").size());
+            const std::string debut = DateIcs(ligne.date);
+            AjouteLigneIcs(sortie, "BEGIN:VEVENT");
+            AjouteLigneIcs(sortie, "UID:" + debut + '-' + Identifiant(nom) + "@dorvane");
+            AjouteLigneIcs(sortie, "DTSTAMP:" + horodatage);
+            AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
+            AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(ligne.date + 1));
+            AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(nom));
+            AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(ligne.texte));
+            // A day off: it leaves the user's time free.
+            AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
+            AjouteLigneIcs(sortie, "END:VEVENT");
+        }
+        Vide(sortie);
+    }
+    AjouteLigneIcs(sortie, "END:VCALENDAR");
+    Vide(sortie, true);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool ics = argc > 1 && std::string_view(argv[1]) == "--ics";
+    const int premierArgument = ics ? 2 : 1;
+    const int nombreAnnees = argc - premierArgument;
+    if (nombreAnnees < 1 || nombreAnnees > 2)
+        return Erreur("usage : dorvane-feries [--ics] ANNÉE [DERNIÈRE_ANNÉE]");
+
+    int annees[2] = {};
+    for (int n = 0; n < nombreAnnees; ++n) {
+        const char *argument = argv[premierArgument + n];
+        const std::optional<int> annee = LitAnnee(argument);
+        if (!annee)
+            return Erreur("« " + std::string(argument) + " » n'est pas une année");
+        if (*annee < AnneeFeriesMin || *annee > AnneeFeriesMax)
+            return Erreur("l'année " + std::string(argument) + " n'est pas entre "
+                          + std::to_string(AnneeFeriesMin) + " et "
+                          + std::to_string(AnneeFeriesMax));
+        annees[n] = *annee;
+    }
+    const int premiere = annees[0];
+    const int derniere = nombreAnnees == 2 ? annees[1] : premiere;
+    if (derniere < premiere)
+        return Erreur("la dernière année (" + std::to_string(derniere)
+                      + ") précède la première (" + std::to_string(premiere) + ")");
+
+    ChargeDonneesLocales();
+    if (ics)
+        EcritIcs(premiere, derniere, DonneesLocales());
+    else
+        EcritLignes(premiere, derniere, DonneesLocales());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

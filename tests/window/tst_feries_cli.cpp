@@ -1,5 +1,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace
@@ -40,6 +41,7 @@ private slots:
     void localeDeLUtilisateur();
     void plusieursAnnees();
     void toutesLesAnnees();
+    void calendrierIcs();
     void erreur_data();
     void erreur();
 };
@@ -96,6 +98,59 @@ void TestFeriesCli::toutesLesAnnees()
     QVERIFY(sortie.stdout_.endsWith("9998-12-25\tNoël : Vendredi, 25 Décembre 9998\n"));
 }
 
+// The bytes themselves: a parser forgives what a strict calendar program may not. DTSTAMP is
+// the moment of writing and is checked for its form only.
+void TestFeriesCli::calendrierIcs()
+{
+    const Sortie sortie = Lance({QStringLiteral("--ics"), QStringLiteral("2026")});
+    QCOMPARE(sortie.code, 0);
+    QCOMPARE(sortie.stderr_, QByteArray());
+    QVERIFY(sortie.stdout_.endsWith("END:VCALENDAR\r\n"));
+    QCOMPARE(sortie.stdout_.count("\r\n"), sortie.stdout_.count('\n'));
+
+    QString texte = QString::fromUtf8(sortie.stdout_);
+    static const QRegularExpression horodatage(QStringLiteral("DTSTAMP:\\d{8}T\\d{6}Z\r\n"));
+    QCOMPARE(texte.count(horodatage), 13);
+    texte.replace(horodatage, QStringLiteral("DTSTAMP:…\r\n"));
+    QVERIFY2(texte.startsWith(QStringLiteral("BEGIN:VCALENDAR\r\n"
+                                             "VERSION:2.0\r\n"
+                                             "PRODID:-//Dorvane//Jours fériés 1.0//FR\r\n"
+                                             "CALSCALE:GREGORIAN\r\n"
+                                             "METHOD:PUBLISH\r\n"
+                                             "X-WR-CALNAME:Jours fériés en France\r\n"
+                                             "BEGIN:VEVENT\r\n"
+                                             "UID:20260405-paques@dorvane\r\n"
+                                             "DTSTAMP:…\r\n"
+                                             "DTSTART;VALUE=DATE:20260405\r\n"
+                                             "DTEND;VALUE=DATE:20260406\r\n"
+                                             "SUMMARY:Pâques\r\n"
+                                             "DESCRIPTION:Pâques : Dimanche\\, 05 Avril 2026\r\n"
+                                             "TRANSP:TRANSPARENT\r\n"
+                                             "END:VEVENT\r\n")),
+             qPrintable(texte.left(600)));
+    // The year's last day ends in the next year; the names lose their accents and apostrophe in
+    // the identifier only.
+    QVERIFY(texte.contains(QStringLiteral("UID:20261225-noel@dorvane\r\n")));
+    QVERIFY(texte.contains(QStringLiteral("DTSTART;VALUE=DATE:20261225\r\n"
+                                          "DTEND;VALUE=DATE:20261226\r\n"
+                                          "SUMMARY:Noël\r\n")));
+    QVERIFY(texte.contains(QStringLiteral("UID:20260101-jour-de-l-an@dorvane\r\n")));
+    QVERIFY(texte.contains(QStringLiteral("UID:20260714-fete-nationale@dorvane\r\n")));
+
+    // Lines of a locale with long names are folded at 75 octets, between characters.
+    const Sortie longue = Lance({QStringLiteral("--ics"), QStringLiteral("2026")},
+                                QStringLiteral("ml_IN.UTF-8"));
+    QCOMPARE(longue.code, 0);
+    const QList<QByteArray> lignes = longue.stdout_.split('\n');
+    int repliees = 0;
+    for (const QByteArray &ligne : lignes) {
+        QVERIFY2(ligne.size() <= 75 + 1, ligne.constData());
+        QVERIFY2(QString::fromUtf8(ligne).toUtf8() == ligne, ligne.constData());
+        repliees += ligne.startsWith(' ');
+    }
+    QVERIFY(repliees > 0);
+}
+
 void TestFeriesCli::erreur_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -113,6 +168,13 @@ void TestFeriesCli::erreur_data()
     QTest::newRow("dernière année hors limites") << QStringList{"2026", "9999"};
     QTest::newRow("dernière année pas un nombre") << QStringList{"2026", "x"};
     QTest::newRow("dernière avant la première") << QStringList{"2026", "2025"};
+    QTest::newRow("--ics sans année") << QStringList{"--ics"};
+    QTest::newRow("--ics, trop d'années") << QStringList{"--ics", "2026", "2027", "2028"};
+    QTest::newRow("--ics, pas un nombre") << QStringList{"--ics", "x"};
+    QTest::newRow("--ics après l'année") << QStringList{"2026", "--ics"};
+    QTest::newRow("--ics deux fois") << QStringList{"--ics", "--ics", "2026"};
+    QTest::newRow("option inconnue") << QStringList{"--ical", "2026"};
+    QTest::newRow("--ics, dernière avant la première") << QStringList{"--ics", "2026", "2025"};
 }
 
 void TestFeriesCli::erreur()
