@@ -1,0 +1,148 @@
+// Settings saves killed at random moments: whatever instant the program dies at, its settings
+// file holds one whole save, never a torn or missing one; two copies saving at the same time
+// never corrupt it either.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <map>
+
+namespace {
+
+// The two sets of values the saver alternates between, as the file holds them (Windows-1252).
+const QByteArray kEtatA = QByteArrayLiteral(
+    "[Calendrier]\r\nFCPosition Gauche=0\r\nFCPosition Sommet=0\r\nJour semaine=1\r\n"
+    "MontreFeries=True\r\nCopyright=Dorvane \xA9 Zo\xE9\r\nMontreAide=True\r\nMontreFiche=True\r\n");
+const QByteArray kEtatB = QByteArrayLiteral(
+    "[Calendrier]\r\nFCPosition Gauche=-2147483648\r\nFCPosition Sommet=2147483647\r\n"
+    "Jour semaine=6\r\nMontreFeries=False\r\nCopyright=")
+    + QByteArray(253, 'x') + QByteArrayLiteral("\xE9z\r\nMontreAide=False\r\nMontreFiche=False\r\n");
+
+QString NomEtat(const QByteArray &contenu)
+{
+    if (contenu == kEtatA)
+        return QStringLiteral("A");
+    if (contenu == kEtatB)
+        return QStringLiteral("B");
+    return QStringLiteral("abîmé : ") + QString::fromLatin1(contenu.left(400).toPercentEncoding(" =[]"));
+}
+
+} // namespace
+
+class TestCoupure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tueEnPleineSauvegarde();
+    void deuxCopiesAlternees();
+
+private:
+    void Lance(QProcess &processus, const QString &etatInitial);
+
+    QTemporaryDir dossier_;
+    QString fichier_;
+};
+
+void TestCoupure::initTestCase()
+{
+    QVERIFY(dossier_.isValid());
+    fichier_ = dossier_.filePath(QStringLiteral("dorvane.INI"));
+}
+
+void TestCoupure::Lance(QProcess &processus, const QString &etatInitial)
+{
+    processus.setProgram(QStringLiteral(SAUVEUR));
+    processus.setArguments({dossier_.path(), etatInitial});
+    processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processus.start();
+    QVERIFY2(processus.waitForStarted(5000), qPrintable(processus.errorString()));
+    QVERIFY2(processus.waitForReadyRead(5000), "le sauveur ne dit pas qu'il est prêt");
+}
+
+void TestCoupure::tueEnPleineSauvegarde()
+{
+    constexpr int kMorts = 300;
+    {
+        QFile fichier(fichier_);
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.write(kEtatA);
+    }
+    auto *hasard = QRandomGenerator::global();
+    std::map<QString, int> etats;
+    QElapsedTimer chrono;
+    chrono.start();
+    for (int mort = 0; mort < kMorts; ++mort) {
+        QProcess sauveur;
+        Lance(sauveur, mort % 2 ? QStringLiteral("B") : QStringLiteral("A"));
+        // Up to a few whole saves, at any microsecond.
+        QThread::usleep(hasard->bounded(3000));
+        sauveur.kill();
+        QVERIFY(sauveur.waitForFinished(5000));
+        QCOMPARE(sauveur.exitStatus(), QProcess::CrashExit);
+
+        QFile fichier(fichier_);
+        QVERIFY2(fichier.open(QIODevice::ReadOnly),
+                 qPrintable(QStringLiteral("fichier absent après la mort n° %1").arg(mort + 1)));
+        const QString etat = NomEtat(fichier.readAll());
+        QVERIFY2(etat.size() == 1,
+                 qPrintable(QStringLiteral("après la mort n° %1 : %2").arg(mort + 1).arg(etat)));
+        ++etats[etat];
+    }
+    // QSaveFile links its finished temporary file under a random name, then renames it over
+    // the settings file: a kill between the two leaves that file behind. It holds a whole
+    // save too, and nothing reads it.
+    const QStringList restes = QDir(dossier_.path())
+                                   .entryList({QStringLiteral("dorvane.INI.*")}, QDir::Files | QDir::Hidden);
+    for (const QString &reste : restes) {
+        QFile fichier(dossier_.filePath(reste));
+        QVERIFY(fichier.open(QIODevice::ReadOnly));
+        QVERIFY2(NomEtat(fichier.readAll()).size() == 1, qPrintable(reste));
+    }
+    qInfo("%d morts en %lld ms ; fichier A %d fois, B %d fois ; %lld fichier(s) temporaire(s) "
+          "laissé(s)", kMorts, static_cast<long long>(chrono.elapsed()),
+          etats[QStringLiteral("A")], etats[QStringLiteral("B")],
+          static_cast<long long>(restes.size()));
+    // Both contents seen: the kills did land between saves of different values.
+    QVERIFY(etats[QStringLiteral("A")] > 0 && etats[QStringLiteral("B")] > 0);
+    QCOMPARE(QDir(dossier_.path()).entryList(QDir::Files | QDir::Hidden).size(), restes.size() + 1);
+}
+
+void TestCoupure::deuxCopiesAlternees()
+{
+    QProcess premier;
+    QProcess second;
+    Lance(premier, QStringLiteral("A"));
+    Lance(second, QStringLiteral("B"));
+
+    // Meanwhile the file is read as another program starting up would.
+    int lectures = 0;
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < 3000) {
+        QFile fichier(fichier_);
+        QVERIFY2(fichier.open(QIODevice::ReadOnly), "le fichier manque pendant les sauvegardes");
+        const QString etat = NomEtat(fichier.readAll());
+        QVERIFY2(etat.size() == 1, qPrintable(QStringLiteral("lecture n° %1 : %2").arg(lectures + 1).arg(etat)));
+        ++lectures;
+    }
+    premier.kill();
+    second.kill();
+    QVERIFY(premier.waitForFinished(5000));
+    QVERIFY(second.waitForFinished(5000));
+
+    QFile fichier(fichier_);
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    const QString etat = NomEtat(fichier.readAll());
+    QVERIFY2(etat.size() == 1, qPrintable(etat));
+    qInfo("%d lectures entières pendant que deux copies sauvaient", lectures);
+}
+
+QTEST_GUILESS_MAIN(TestCoupure)
+#include "tst_coupure.moc"
