@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
     PrefereXWayland();
     TApplication application(argc, argv);
     Application->SetTitle(QStringLiteral("Dorvane"));
+    // Desktops name the tray item (StatusNotifierItem) and the window class after it.
+    QCoreApplication::setApplicationName(QStringLiteral("Dorvane"));
     Application->SetShowMainForm(false);
     Application->CreateForm(FVorlin);
     return Application->Run();

@@ -1,0 +1,175 @@
+"""A StatusNotifierItem host of our own, as KDE Plasma or GNOME's AppIndicator extension would
+run one: it owns org.kde.StatusNotifierWatcher on the session bus, says a host is there, keeps
+the list of items that register, and talks to an item the way a panel does (properties, Activate,
+the com.canonical.dbusmenu menu).
+
+Imported by the tests; run alone (python3 hote_sni.py) it serves until interrupted, printing the
+items that come and go.
+"""
+import os
+import time
+
+from gi.repository import Gio, GLib
+
+SERVICE_WATCHER = "org.kde.StatusNotifierWatcher"
+CHEMIN_WATCHER = "/StatusNotifierWatcher"
+INTERFACE_ITEM = "org.kde.StatusNotifierItem"
+INTERFACE_MENU = "com.canonical.dbusmenu"
+
+_WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>
+"""
+
+
+class ErreurHote(Exception):
+    pass
+
+
+class Item:
+    """A registered item: the bus name to call and the object path of its interface."""
+
+    def __init__(self, service, chemin):
+        self.service = service
+        self.chemin = chemin
+
+    def __repr__(self):
+        return f"{self.service}{self.chemin}"
+
+
+class HoteSni:
+    def __init__(self, bus=None):
+        self.bus = bus or Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.items = []          # registered and still on the bus
+        self.journal = []        # ("+" | "-", item), in order
+        noeud = Gio.DBusNodeInfo.new_for_xml(_WATCHER_XML)
+        self._enregistrement = self.bus.register_object(
+            CHEMIN_WATCHER, noeud.interfaces[0], self._appel, self._propriete, None)
+        self._abonnement = self.bus.signal_subscribe(
+            "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE, self._proprietaire_change)
+        # Like a real panel: the watcher's name, and a host name of its own.
+        for nom in (SERVICE_WATCHER, f"org.kde.StatusNotifierHost-{os.getpid()}"):
+            reponse = self._bus_dbus("RequestName", GLib.Variant("(su)", (nom, 4)), "(u)")
+            if reponse[0] != 1:
+                raise ErreurHote(f"le nom {nom} est déjà pris sur le bus")
+
+    def ferme(self):
+        self.bus.signal_unsubscribe(self._abonnement)
+        self.bus.unregister_object(self._enregistrement)
+        self._bus_dbus("ReleaseName", GLib.Variant("(s)", (SERVICE_WATCHER,)), "(u)")
+
+    # ---- the watcher's side -----------------------------------------------------------------
+
+    def _bus_dbus(self, methode, arguments, signature):
+        return self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", methode, arguments,
+                                  GLib.VariantType(signature), Gio.DBusCallFlags.NONE, 5000,
+                                  None).unpack()
+
+    def _appel(self, connexion, expediteur, chemin, interface, methode, parametres, invocation):
+        if methode == "RegisterStatusNotifierItem":
+            (service,) = parametres.unpack()
+            # The argument is a bus name, or an object path on the caller's own connection.
+            if service.startswith("/"):
+                item = Item(expediteur, service)
+            else:
+                item = Item(service, "/StatusNotifierItem")
+            self.items.append(item)
+            self.journal.append(("+", item))
+            connexion.emit_signal(None, CHEMIN_WATCHER, SERVICE_WATCHER,
+                                  "StatusNotifierItemRegistered",
+                                  GLib.Variant("(s)", (f"{item.service}{item.chemin}",)))
+        invocation.return_value(None)
+
+    def _propriete(self, connexion, expediteur, chemin, interface, nom):
+        if nom == "RegisteredStatusNotifierItems":
+            return GLib.Variant("as", [f"{i.service}{i.chemin}" for i in self.items])
+        if nom == "IsStatusNotifierHostRegistered":
+            return GLib.Variant("b", True)
+        if nom == "ProtocolVersion":
+            return GLib.Variant("i", 0)
+        return None
+
+    def _proprietaire_change(self, connexion, expediteur, chemin, interface, signal, parametres):
+        nom, _ancien, nouveau = parametres.unpack()
+        if nouveau:
+            return
+        for item in [i for i in self.items if i.service == nom]:
+            self.items.remove(item)
+            self.journal.append(("-", item))
+
+    # ---- the panel's side -------------------------------------------------------------------
+
+    def attends(self, condition, delai, message):
+        """Runs the bus until condition() gives a true value, and returns it."""
+        contexte = GLib.MainContext.default()
+        fin = time.monotonic() + delai
+        while True:
+            while contexte.pending():
+                contexte.iteration(False)
+            valeur = condition()
+            if valeur:
+                return valeur
+            if time.monotonic() > fin:
+                raise ErreurHote(f"{message} (après {delai} s)")
+            time.sleep(0.05)
+
+    def _appelle(self, item, interface, methode, arguments, signature=None, chemin=None):
+        reponse = self.bus.call_sync(item.service, chemin or item.chemin, interface, methode,
+                                     arguments, GLib.VariantType(signature) if signature else None,
+                                     Gio.DBusCallFlags.NONE, 5000, None)
+        return reponse.unpack() if reponse is not None else None
+
+    def pid(self, item):
+        """The process behind the item's bus name."""
+        return self._bus_dbus("GetConnectionUnixProcessID", GLib.Variant("(s)", (item.service,)),
+                              "(u)")[0]
+
+    def proprietes(self, item):
+        return self._appelle(item, "org.freedesktop.DBus.Properties", "GetAll",
+                             GLib.Variant("(s)", (INTERFACE_ITEM,)), "(a{sv})")[0]
+
+    def active(self, item, x=0, y=0):
+        self._appelle(item, INTERFACE_ITEM, "Activate", GLib.Variant("(ii)", (x, y)))
+
+    def menu(self, item):
+        """The whole menu as (id, properties, children) tuples, the root included."""
+        chemin = self.proprietes(item)["Menu"]
+        self._appelle(item, INTERFACE_MENU, "AboutToShow", GLib.Variant("(i)", (0,)), "(b)",
+                      chemin=chemin)
+        _revision, racine = self._appelle(item, INTERFACE_MENU, "GetLayout",
+                                          GLib.Variant("(iias)", (0, -1, [])),
+                                          "(u(ia{sv}av))", chemin=chemin)
+        return racine
+
+    def clique_menu(self, item, identifiant):
+        chemin = self.proprietes(item)["Menu"]
+        self._appelle(item, INTERFACE_MENU, "Event",
+                      GLib.Variant("(isvu)", (identifiant, "clicked", GLib.Variant("i", 0),
+                                              int(time.time()) & 0xFFFFFFFF)),
+                      chemin=chemin)
+
+
+if __name__ == "__main__":
+    hote = HoteSni()
+    print("hôte StatusNotifierItem prêt", flush=True)
+    vus = 0
+    try:
+        while True:
+            hote.attends(lambda: len(hote.journal) > vus, 10 ** 9, "")
+            for sens, item in hote.journal[vus:]:
+                print(sens, item, flush=True)
+            vus = len(hote.journal)
+    except KeyboardInterrupt:
+        hote.ferme()

@@ -1,0 +1,179 @@
+"""Dorvane in a Wayland-like session whose panel is a StatusNotifierItem host (KDE Plasma,
+GNOME with AppIndicator): no XEmbed tray, WAYLAND_DISPLAY set, no platform chosen. Checks the
+item the panel sees (title, today's date as its tip, the menu), that activating it shows the
+window where the settings file puts it, and that the menu's "Fermer" saves and ends the program.
+
+Usage: tray_sni.py PROGRAMME   (on a running virtual desktop with its private session bus)
+"""
+import datetime
+import os
+import subprocess
+import sys
+import time
+
+from hote_sni import HoteSni, ErreurHote
+
+# The French names the program falls back on where the locale (here C) gives none.
+MOIS = ["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre",
+        "Octobre", "Novembre", "Décembre"]
+
+
+def date_longue(jour):
+    """The long date of the C locale: the fallback pattern "mmmm d, yyyy"."""
+    return f"{MOIS[jour.month - 1]} {jour.day}, {jour.year}"
+
+
+def echec(message):
+    raise ErreurHote(message)
+
+
+def x11(*commande):
+    resultat = subprocess.run(commande, capture_output=True, text=True, check=False)
+    return resultat.stdout if resultat.returncode == 0 else ""
+
+
+def fenetres(classe, titre):
+    """Windows of the class whose title matches, mapped or not."""
+    de_la_classe = set(x11("xdotool", "search", "--class", f"^{classe}$").split())
+    return [w for w in x11("xdotool", "search", "--name", titre).split() if w in de_la_classe]
+
+
+def etat_carte(fenetre):
+    for ligne in x11("xwininfo", "-id", fenetre).splitlines():
+        if "Map State:" in ligne:
+            return ligne.split(":", 1)[1].strip()
+    return ""
+
+
+def coin_exterieur(fenetre):
+    """x, y of the window's outer corner, the window manager's frame included."""
+    infos = dict(l.strip().split(": ", 1) for l in x11("xwininfo", "-id", fenetre).splitlines()
+                 if ": " in l)
+    cadre = x11("xprop", "-id", fenetre, "_NET_FRAME_EXTENTS").split("=")[-1].split(",")
+    gauche, haut = (int(cadre[0]), int(cadre[2])) if len(cadre) == 4 else (0, 0)
+    return (int(infos["Absolute upper-left X"]) - gauche,
+            int(infos["Absolute upper-left Y"]) - haut)
+
+
+def fenetre_visible():
+    for w in fenetres("dorvane", "^Dorvane$"):
+        if etat_carte(w) == "IsViewable":
+            return w
+    return None
+
+
+def lit_ini(chemin):
+    with open(chemin, "rb") as fichier:
+        texte = fichier.read().decode("cp1252")
+    valeurs = {}
+    for ligne in texte.splitlines():
+        if "=" in ligne:
+            cle, valeur = ligne.split("=", 1)
+            valeurs[cle] = valeur
+    return valeurs
+
+
+def principal(programme):
+    dossier = os.path.dirname(programme)
+    ini = programme + ".INI"
+    # Hidden at start-up, at a place of its own: the window must come where the file says.
+    with open(ini, "wb") as fichier:
+        fichier.write(b"[Calendrier]\r\nFCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"
+                      b"MontreFiche=False\r\n")
+
+    hote = HoteSni()
+    environnement = {k: v for k, v in os.environ.items()
+                     if not k.startswith("LC_") and k not in ("LANGUAGE", "QT_QPA_PLATFORM")}
+    environnement.update(LANG="C", XDG_SESSION_TYPE="wayland",
+                         WAYLAND_DISPLAY="wayland-dorvane-absent")
+    journal_chemin = os.path.join(dossier, "dorvane.log")
+    with open(journal_chemin, "wb") as journal:
+        processus = subprocess.Popen([programme], env=environnement, stdout=journal,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    try:
+        etapes(hote, processus, ini, journal_chemin)
+    except ErreurHote as erreur:
+        with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
+            fin_journal = journal.read()[-2000:]
+        print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
+        return 1
+    finally:
+        if processus.poll() is None:
+            processus.kill()
+            processus.wait()
+    print("Dorvane vu par un hôte StatusNotifierItem : vérifié.")
+    return 0
+
+
+def etapes(hote, processus, ini, journal_chemin):
+    def vivant():
+        if processus.poll() is not None:
+            echec(f"Dorvane s'est arrêté (code {processus.returncode})")
+        return True
+
+    print("== l'icône s'inscrit auprès de l'hôte")
+    item = hote.attends(lambda: vivant() and next((i for i in hote.items
+                                                   if hote.pid(i) == processus.pid), None),
+                        10, "Dorvane n'inscrit aucune icône auprès de l'hôte")
+    avant = datetime.date.today()
+    proprietes = hote.proprietes(item)
+    apres = datetime.date.today()
+    for cle, attendu in (("Title", "Dorvane"), ("Id", "Dorvane"), ("Status", "Active"),
+                         ("ItemIsMenu", False)):
+        if proprietes.get(cle) != attendu:
+            echec(f"{cle} de l'icône : {proprietes.get(cle)!r} au lieu de {attendu!r}")
+    if not proprietes.get("IconPixmap") and not proprietes.get("IconName"):
+        echec("l'icône n'a pas d'image")
+    _nom_icone, _images, bulle, _texte = proprietes["ToolTip"]
+    attendues = {date_longue(avant), date_longue(apres)}
+    if bulle not in attendues:
+        echec(f"infobulle « {bulle} » au lieu de « {date_longue(apres)} »")
+    print(f"   titre Dorvane, infobulle « {bulle} »")
+
+    print("== le menu de l'icône")
+    _racine, _proprietes_racine, enfants = hote.menu(item)
+    entrees = [(p.get("type", "standard"), p.get("label", ""), p.get("enabled", True),
+                p.get("visible", True)) for _id, p, _sous_menu in enfants]
+    attendu = [("standard", "A_fficher Dorvane", True, True), ("separator", "", True, True),
+               ("standard", "Fe_rmer", True, True)]
+    if entrees != attendu:
+        echec(f"menu {entrees} au lieu de {attendu}")
+    fermer = enfants[2][0]
+
+    print("== l'activation montre la fenêtre à sa place")
+    if fenetre_visible():
+        echec("la fenêtre est visible au démarrage malgré MontreFiche=False")
+    hote.active(item)
+    fenetre = hote.attends(lambda: vivant() and fenetre_visible(), 10,
+                           "l'activation de l'icône ne montre pas la fenêtre")
+    coin = coin_exterieur(fenetre)
+    if coin != (300, 200):
+        echec(f"la fenêtre est en {coin}, pas en (300, 200) comme le fichier de réglages le dit")
+    with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
+        if "wayland" in journal.read().lower():
+            echec("Dorvane a tenté la plateforme Wayland au lieu de XWayland")
+
+    print("== « Fermer » enregistre et termine")
+    os.remove(ini)
+    hote.clique_menu(item, fermer)
+    try:
+        code = processus.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        echec("« Fermer » ne termine pas Dorvane")
+    if code != 0:
+        echec(f"Dorvane s'est terminé avec le code {code}")
+    if not os.path.exists(ini):
+        echec(f"« Fermer » n'a pas écrit {ini}")
+    reglages = lit_ini(ini)
+    for cle, valeur in (("FCPosition Gauche", "300"), ("FCPosition Sommet", "200"),
+                        ("MontreFiche", "False")):
+        if reglages.get(cle) != valeur:
+            echec(f"{cle}={reglages.get(cle)} dans le fichier écrit, pas {valeur}")
+    if len(reglages) != 7:
+        echec(f"le fichier écrit a {len(reglages)} clés, pas 7 : {sorted(reglages)}")
+    hote.attends(lambda: ("-", item) in [(s, i) for s, i in hote.journal], 5,
+                 "l'icône reste inscrite après la fin de Dorvane")
+
+
+if __name__ == "__main__":
+    sys.exit(principal(sys.argv[1]))

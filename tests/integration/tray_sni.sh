@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs tray_sni.py on a private virtual desktop that has no XEmbed tray: the panel there is the
+# StatusNotifierItem host of hote_sni.py.
+# Usage: tray_sni.sh PROGRAMME PYTHON3   (exit 77 where a tool or module is missing)
+set -euo pipefail
+programme=$1
+python=$2
+ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/../desktop/bureau.sh
+source "$ici/../desktop/bureau.sh"
+
+for outil in Xvfb xauth xdpyinfo xdotool xwininfo xprop dbus-daemon openbox; do
+    if ! command -v "$outil" >/dev/null; then
+        echo "outil absent : $outil ; test sauté"
+        exit 77
+    fi
+done
+if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
+    echo "python3-gi absent ; test sauté"
+    exit 77
+fi
+
+bureau_demarre --sans-barre
+prepare_programme "$programme"
+PYTHONPATH="$ici" "$python" "$ici/tray_sni.py" "$PROGRAMME"
