@@ -574,3 +574,127 @@ capture_ecran()
 {
     import -window root "$1" 2>>"$BUREAU_DOSSIER/import.log" || echec "capture d'écran vers $1 impossible"
 }
+
+# --- Inside a window: points and parts of its client area ----------------------------------
+# Qt draws its controls inside the one X window of their top-level window, so a control is
+# reached by its place in the client area (the window less the frame, origin at its top left).
+
+# point_client WID X Y : "x y" on the screen of the point X,Y of WID's client area.
+point_client()
+{
+    local x y l h
+    read -r x y l h < <(geometrie "$1") || return 1
+    echo "$((x + $2)) $((y + $3))"
+}
+
+_bureau_point_ou_echec()
+{
+    local position
+    position=$(point_client "$@") || echec "la fenêtre $1 n'existe plus"
+    read -r x y <<<"$position"
+}
+
+# clic_client WID X Y : a left click at X,Y of WID's client area.
+clic_client()
+{
+    local x y
+    _bureau_point_ou_echec "$@"
+    xdotool mousemove "$x" "$y" click 1 || echec "clic en $2,$3 de $1"
+}
+
+# survole_client WID X Y : brings the pointer onto X,Y of WID's client area from elsewhere, as
+# survole does (never twice on the same pixel in a row).
+survole_client()
+{
+    local x y
+    _bureau_point_ou_echec "$@"
+    _BUREAU_SURVOLS=$(((_BUREAU_SURVOLS + 1) % 4))
+    xdotool mousemove 5 5 || echec "xdotool mousemove"
+    sleep 0.05
+    xdotool mousemove $((x - 1 + _BUREAU_SURVOLS % 2)) $((y - 1 + _BUREAU_SURVOLS / 2)) ||
+        echec "xdotool mousemove"
+}
+
+# capture_zone WID X Y L H FICHIER : the L x H part at X,Y of WID's client area as the screen
+# shows it (whatever lies on top included), as a picture.
+capture_zone()
+{
+    local x y
+    _bureau_point_ou_echec "$1" "$2" "$3"
+    import -window root -crop "${4}x${5}+${x}+${y}" +repage "$6" 2>>"$BUREAU_DOSSIER/import.log" ||
+        echec "capture de la zone $2,$3 ${4}x$5 de $1 impossible"
+}
+
+# empreinte_zone WID X Y L H : a digest of the pixels of that part of WID's client area; equal
+# digests mean identical pixels.
+empreinte_zone()
+{
+    local x y
+    read -r x y < <(point_client "$1" "$2" "$3") || return 1
+    import -window root -crop "${4}x${5}+${x}+${y}" +repage -depth 8 rgb:- 2>>"$BUREAU_DOSSIER/import.log" |
+        sha1sum | cut -c1-40
+}
+
+# pixels_de_couleur WID X Y L H COULEUR [FLOU] : how many pixels of that part of WID's client
+# area have the colour COULEUR ("#008000"), give or take FLOU percent (default 10).
+pixels_de_couleur()
+{
+    local x y
+    read -r x y < <(point_client "$1" "$2" "$3") || return 1
+    import -window root -crop "${4}x${5}+${x}+${y}" +repage png:- 2>>"$BUREAU_DOSSIER/import.log" |
+        convert png:- -alpha off -fuzz "${7:-10}%" -fill black +opaque "$6" -fill white -opaque "$6" \
+            -format '%[fx:round(mean*w*h)]\n' info:
+}
+
+# couleur_point WID X Y : the colour "#rrggbb" of the pixel at X,Y of WID's client area.
+couleur_point()
+{
+    local x y
+    read -r x y < <(point_client "$1" "$2" "$3") || return 1
+    import -window root -crop "1x1+${x}+${y}" +repage png:- 2>>"$BUREAU_DOSSIER/import.log" |
+        convert png:- -alpha off -depth 8 -format '#%[hex:p{0,0}]\n' info: | tr 'A-F' 'a-f'
+}
+
+# bulle_visible NOM : the tooltip window that program NOM shows (mapped, of the tooltip type).
+bulle_visible()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
+        if [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *'= _NET_WM_WINDOW_TYPE_TOOLTIP'* ]]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# autre_fenetre NOM EXCLUE [TITRE] : a mapped top-level window of class NOM, other than EXCLUE,
+# whose title matches TITRE (default ^Dorvane$): a dialog beside the main window.
+autre_fenetre()
+{
+    local nom=$1 exclue=$2 titre=${3:-^Dorvane\$} w c
+    local -A de_la_classe=()
+    for c in $(xdotool search --onlyvisible --class "^$nom\$" 2>/dev/null); do de_la_classe[$c]=1; done
+    for w in $(xdotool search --onlyvisible --name "$titre" 2>/dev/null); do
+        if [[ $w != "$exclue" && -n ${de_la_classe[$w]-} ]]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# zone_de_travail : "x y largeur hauteur" of the desktop's work area (the screen less the docks
+# such as the tray host), as the window manager announces it; the whole screen without one.
+zone_de_travail()
+{
+    local valeurs
+    valeurs=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = //p' |
+        cut -d, -f1-4)
+    if [[ -n $valeurs ]]; then
+        echo "${valeurs//,/}"
+    else
+        xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/0 0 \1 \2/p'
+    fi
+}
+
