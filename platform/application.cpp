@@ -2,9 +2,9 @@
 
 #include "form.h"
 #include "localedates.h"
+#include "messagebox.h"
 #include "trayicon.h"
 
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QToolTip>
@@ -104,9 +104,7 @@ void TApplication::Terminate()
 
 void TApplication::ShowException(const std::exception &erreur)
 {
-    QMessageBox boite(QMessageBox::Critical, Title(),
-                      TexteErreur(QString::fromUtf8(erreur.what())), QMessageBox::Ok);
-    boite.exec();
+    MessageBoxOk(Title(), TexteErreur(QString::fromUtf8(erreur.what())), QMessageBox::Critical);
 }
 
 bool TApplication::notify(QObject *destinataire, QEvent *evenement)

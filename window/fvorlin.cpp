@@ -5,12 +5,12 @@
 #include "dateformat.h"
 #include "dates.h"
 #include "feries.h"
+#include "messagebox.h"
 #include "monthgrid.h"
 #include "nompas.h"
 #include "trayicon.h"
 
 #include <QMenu>
-#include <QMessageBox>
 
 TFVorlin *FVorlin = nullptr;
 bool Quitter = false;
@@ -351,13 +351,8 @@ void TFVorlin::ChAideClick(QObject *)
 
 void TFVorlin::CpRClick(QObject *)
 {
-    QMessageBox boite(QMessageBox::NoIcon, Application->Title(),
-                      QStringLiteral("Dorvane Version 1.00\n\n%1 - 08/2001")
-                          .arg(QString::fromStdString(::LigneCopyright)));
-    QPushButton *ok = boite.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    boite.setDefaultButton(ok);
-    boite.setEscapeButton(ok);
-    boite.exec();
+    MessageBoxOk(Application->Title(), QStringLiteral("Dorvane Version 1.00\n\n%1 - 08/2001")
+                                           .arg(QString::fromStdString(::LigneCopyright)));
 }
 
 void TFVorlin::CalculeFeries()
