@@ -1,5 +1,6 @@
 #include "application.h"
 #include "fvorlin.h"
+#include "monthgrid_accessible.h"
 
 #include <QtGlobal>
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 {
     PrefereXWayland();
     TApplication application(argc, argv);
+    InstalleAccessibilite();
     Application->SetTitle(QStringLiteral("Dorvane"));
     // Desktops name the tray item (StatusNotifierItem) and the window class after it.
     QCoreApplication::setApplicationName(QStringLiteral("Dorvane"));
