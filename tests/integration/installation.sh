@@ -19,7 +19,17 @@ if ! command -v desktop-file-validate >/dev/null; then
 fi
 
 temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-installation.XXXXXX")
-trap 'rm -rf "$temporaire"' EXIT
+# cmake --install records what it installed in the build folder, the list a user uninstalls
+# with: the user's own list comes back afterwards.
+mkdir "$temporaire/listes"
+cp -p "$construction"/install_manifest*.txt "$temporaire/listes/" 2>/dev/null || true
+remet_listes()
+{
+    rm -f "$construction"/install_manifest*.txt
+    cp -p "$temporaire"/listes/* "$construction/" 2>/dev/null || true
+    rm -rf "$temporaire"
+}
+trap remet_listes EXIT
 
 # installe RACINE [VARIABLE=VALEUR...] -- ARGUMENTS... : cmake --install with the given
 # environment; the log is shown only on failure.
