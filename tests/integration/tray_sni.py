@@ -86,6 +86,10 @@ def principal(programme):
                      if not k.startswith("LC_") and k not in ("LANGUAGE", "QT_QPA_PLATFORM")}
     environnement.update(LANG="C", XDG_SESSION_TYPE="wayland",
                          WAYLAND_DISPLAY="wayland-dorvane-absent")
+    # In the sanitizer build: Qt's own lifelong D-Bus cache is no leak of Dorvane's.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
+    environnement["LSAN_OPTIONS"] = ":".join(
+        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
     journal_chemin = os.path.join(dossier, "dorvane.log")
     with open(journal_chemin, "wb") as journal:
         processus = subprocess.Popen([programme], env=environnement, stdout=journal,
