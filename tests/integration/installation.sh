@@ -98,7 +98,7 @@ grep -qx 'Icon=dorvane' "$maison/.local/share/applications/dorvane.desktop" || e
 cmp -s "$maison/.local/share/icons/hicolor/scalable/apps/dorvane.svg" \
     "$(dirname "${BASH_SOURCE[0]}")/../../resources/dorvane.svg" || echec "l'icône installée diffère de resources/dorvane.svg"
 
-lignes=$(LANG=C LC_ALL= "$maison/.local/bin/dorvane-feries" 2026) || echec "dorvane-feries installé ne tourne pas"
+lignes=$(LANG=C LC_ALL='' "$maison/.local/bin/dorvane-feries" 2026) || echec "dorvane-feries installé ne tourne pas"
 [[ $(wc -l <<<"$lignes") -eq 13 && $lignes == 2026-04-05$'\t'Pâques* ]] ||
     echec "dorvane-feries installé écrit : $lignes"
 

@@ -9,7 +9,6 @@ import datetime
 import os
 import subprocess
 import sys
-import time
 
 from hote_sni import HoteSni, ErreurHote
 
