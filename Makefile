@@ -43,5 +43,13 @@ test-fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 
+# Benchmarks, apart from the tests: Dorvane against its references, measured in one run.
+.PHONY: bench
+bench:
+	@bash scripts/installe-dependances.sh bench
+	cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-bench -j $(JOBS)
+	bash bench/mesure.sh build-bench
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

@@ -20,7 +20,7 @@ paquets=(
 )
 # make bench: the programs Dorvane is measured against, and the tools that measure it
 if [[ ${1-} == bench ]]; then
-  paquets+=(gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf)
+  paquets+=(gsimplecal yad python3-holidays libbenchmark-dev libxcb1-dev strace ltrace linux-perf)
 fi
 
 manquants=()
