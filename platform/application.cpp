@@ -3,6 +3,7 @@
 #include "form.h"
 #include "localedates.h"
 #include "messagebox.h"
+#include "monthgrid_accessible.h"
 #include "trayicon.h"
 
 #include <QSessionManager>
@@ -43,6 +44,7 @@ TApplication::TApplication(int &argc, char **argv)
     // The program lives in the tray: hiding its only window must not end it.
     setQuitOnLastWindowClosed(false);
     ChargeDonneesLocales();
+    InstalleAccessibilite();
 
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
         if (mainForm_)
@@ -66,6 +68,8 @@ QString TApplication::Title() const
 void TApplication::SetTitle(const QString &titre)
 {
     setApplicationDisplayName(titre);
+    // Desktops name the tray item (StatusNotifierItem) and the window class after it.
+    setApplicationName(titre);
 }
 
 void TApplication::SetShowHint(bool montre)

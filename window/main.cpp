@@ -1,6 +1,5 @@
 #include "application.h"
 #include "fvorlin.h"
-#include "monthgrid_accessible.h"
 
 #include <QtGlobal>
 
@@ -23,10 +22,7 @@ int main(int argc, char *argv[])
 {
     PrefereXWayland();
     TApplication application(argc, argv);
-    InstalleAccessibilite();
     Application->SetTitle(QStringLiteral("Dorvane"));
-    // Desktops name the tray item (StatusNotifierItem) and the window class after it.
-    QCoreApplication::setApplicationName(QStringLiteral("Dorvane"));
     Application->SetShowMainForm(false);
     Application->CreateForm(FVorlin);
     return Application->Run();
