@@ -43,6 +43,8 @@ public:
 
     // Gives the marked days of a year; asked once per year on show.
     void SetFournisseurMarques(std::function<std::vector<MarqueJour>(int annee)> fournisseur);
+    // The mark of a day of the month on show, or null.
+    const MarqueJour *MarqueDe(int jour);
 
     QRect CellRect(int row, int col) const;
     TCellPos CellAt(QPoint point) const; // {-1, -1} outside the cells
@@ -63,7 +65,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    const MarqueJour *MarqueDe(int jour);
     void Affiche();
 
     TCalendarModel modele_;

@@ -57,8 +57,11 @@ public:
         const int jour = Jour();
         if (jour == 0)
             return {};
-        return QString::fromStdString(
+        QString nom = QString::fromStdString(
             FormatDate("dddd d mmmm yyyy", EncodeDate(modele.Year(), modele.Month(), jour)));
+        if (const MarqueJour *marque = grille_->MarqueDe(jour))
+            nom += QStringLiteral(", ") + marque->nom;
+        return nom;
     }
     void setText(QAccessible::Text, const QString &) override {}
 

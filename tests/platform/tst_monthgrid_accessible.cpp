@@ -22,6 +22,7 @@ private slots:
     void selectedDayIsTheSelectedAndFocusedCell();
     void cellsAtScreenPlaces();
     void cellsGoWithTheGrid();
+    void holidaysSayTheirName();
     void formIsAWindow();
 
 private:
@@ -152,6 +153,17 @@ void TstMonthgridAccessible::cellsGoWithTheGrid()
     QCOMPARE(QAccessible::accessibleInterface(id), cellule);
     grille_.reset();
     QVERIFY(!QAccessible::accessibleInterface(id));
+}
+
+void TstMonthgridAccessible::holidaysSayTheirName()
+{
+    grille_->SetFournisseurMarques([](int annee) {
+        return std::vector<MarqueJour>{{4, 5, QColor(128, 0, 0), QStringLiteral("Pâques %1").arg(annee)}};
+    });
+    grille_->SetStartOfWeek(0);
+    grille_->SetDate(2026, 4, 1); // a Wednesday: the 5th stands in the second week, on Sunday
+    QCOMPARE(Nom(1, 0), QStringLiteral("Dimanche 5 Avril 2026, Pâques 2026"));
+    QCOMPARE(Nom(1, 1), QStringLiteral("Lundi 6 Avril 2026"));
 }
 
 void TstMonthgridAccessible::formIsAWindow()
