@@ -163,8 +163,9 @@ partie_repos()
     local pid=$BUREAU_DERNIER_PID avant apres trace
     attends_icone "$(basename "$PROGRAMME")"
     xdotool mousemove 10 10
-    # Start-up's last events (the docking, the first paint) have long been handled by then.
-    sleep 3
+    # Qt wakes once by itself about 30 s after start-up (a bare Qt tray icon does the same),
+    # then never again: the watch starts after that.
+    sleep 35
     avant=$(reveils "$pid")
     sleep "$REPOS"
     apres=$(reveils "$pid")
