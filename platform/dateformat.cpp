@@ -1,6 +1,7 @@
 #include "dateformat.h"
 
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 DonneesDates DonneesDates::francaises()
@@ -24,11 +25,16 @@ DonneesDates &Courantes()
     return donnees;
 }
 
+// Day, month and year are never negative. std::to_chars rather than snprintf: the holiday
+// table formats hundreds of thousands of numbers, and parsing the format was most of its time.
 void AjouteNombre(std::string &sortie, int valeur, int chiffres)
 {
     char tampon[16];
-    const int n = std::snprintf(tampon, sizeof tampon, "%0*d", chiffres, valeur);
-    sortie.append(tampon, static_cast<std::size_t>(n));
+    const char *const fin = std::to_chars(std::begin(tampon), std::end(tampon), valeur).ptr;
+    const auto longueur = static_cast<int>(fin - tampon);
+    if (longueur < chiffres)
+        sortie.append(static_cast<std::size_t>(chiffres - longueur), '0');
+    sortie.append(tampon, static_cast<std::size_t>(longueur));
 }
 
 std::size_t LongueurSerie(std::string_view motif, std::size_t debut)
