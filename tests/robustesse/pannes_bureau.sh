@@ -204,10 +204,12 @@ cas_serveur()
 # instant, the settings file is missing (the first save had not happened) or whole.
 cas_sauvegarde()
 {
-    local morts=${MORTS_SAUVEGARDE:-20} n avant apres delai
+    local morts=${MORTS_SAUVEGARDE:-30} n avant apres delai
     local -A issues=([avant]=0 [apres]=0)
     echo "== Dorvane tué juste après Échap, $morts fois"
-    bureau_demarre
+    # No window manager: the case is about the file, and launches this close together make a
+    # window manager's own pace part of the test.
+    bureau_demarre --sans-gestionnaire
     prepare_programme "$binaire"
     for ((n = 1; n <= morts; n++)); do
         avant=$(sha1sum 2>/dev/null <"$PROGRAMME.INI" || echo absent)
@@ -217,10 +219,14 @@ cas_sauvegarde()
         attends_etat_carte "$FENETRE" IsViewable
         # A new place each time, so that each save differs from the one before.
         xdotool windowmove --sync "$FENETRE" $((100 + 7 * n)) $((100 + 5 * n)) || echec "xdotool windowmove"
-        delai=$(printf '0.%03d' $((RANDOM % 15)))
-        touche_envoyee "$FENETRE" Escape
+        # The key goes out while the kill is on its way: the kill lands before, during or after
+        # the save, which itself takes about a millisecond.
+        delai=$(printf '0.%03d' $((RANDOM % 8)))
+        xdotool key --window "$FENETRE" Escape 2>/dev/null &
+        local envoi=$!
         sleep "$delai"
         tue "$PID"
+        wait "$envoi" || true
         if [[ -e $PROGRAMME.INI ]]; then
             sauvegarde_entiere "$PROGRAMME.INI" ||
                 echec "après la mort n° $n (${delai} s après Échap), le fichier n'est pas une sauvegarde entière : $(od -c "$PROGRAMME.INI" | head -5)"
@@ -231,6 +237,13 @@ cas_sauvegarde()
         else
             issues[apres]=$((issues[apres] + 1))
         fi
+    done
+    # A kill between QSaveFile's link of its finished file and the rename leaves that file
+    # under a temporary name: a whole save too, which nothing reads.
+    local reste
+    for reste in "$DOSSIER_PROGRAMME/$NOM.INI".*; do
+        [[ -e $reste ]] || continue
+        sauvegarde_entiere "$reste" || echec "fichier temporaire abîmé : $reste"
     done
     echo "$morts morts : ${issues[avant]} avant la sauvegarde, ${issues[apres]} après ; dossier : $(ls -A "$DOSSIER_PROGRAMME" | tr '\n' ' ')"
     bureau_arrete
