@@ -226,18 +226,51 @@ _pas_montree()
 
 # --- Acting -------------------------------------------------------------------------------
 
+# clic_icone / double_clic_icone / clic_droit_icone : the pointer onto the tray icon, then the
+# click, after the moment a hand takes between reaching the icon and pressing: a press in the
+# very instant the pointer arrives is now and then lost (no menu opens), which no hand does.
+_vers_icone()
+{
+    local x y
+    _bureau_centre_ou_echec "$ICONE"
+    xdotool mousemove "$x" "$y" || echec "xdotool mousemove vers l'icône"
+    sleep 0.15
+}
+
+clic_icone()
+{
+    _vers_icone
+    xdotool click 1 || echec "clic sur l'icône"
+}
+
+double_clic_icone()
+{
+    _vers_icone
+    xdotool click --repeat 2 --delay 80 1 || echec "double clic sur l'icône"
+}
+
+clic_droit_icone()
+{
+    _vers_icone
+    xdotool click 3 || echec "clic droit sur l'icône"
+}
+
 # clic_en WID X Y : a left click at X,Y of WID's client area.
 clic_en()
 {
     xdotool mousemove --window "$1" "$2" "$3" click 1 || echec "clic en $2,$3 de la fenêtre $1"
 }
 
-# survol_en WID X Y : the pointer onto X,Y of WID's client area, from elsewhere.
+# survol_en WID X Y : the pointer onto X,Y of WID's client area (give or take a pixel), from
+# elsewhere; never twice on the same pixel in a row, as Qt drops a motion back to the very last
+# position it saw.
 survol_en()
 {
+    _CYCLE_SURVOLS=$(((${_CYCLE_SURVOLS:-0} + 1) % 4))
     xdotool mousemove 600 400 || echec "xdotool mousemove"
     sleep 0.05
-    xdotool mousemove --window "$1" "$2" "$3" || echec "survol en $2,$3 de la fenêtre $1"
+    xdotool mousemove --window "$1" $(($2 - 1 + _CYCLE_SURVOLS % 2)) $(($3 - 1 + _CYCLE_SURVOLS / 2)) ||
+        echec "survol en $2,$3 de la fenêtre $1"
 }
 
 # position_exterieure WID : "x y" of the window's frame.
@@ -277,7 +310,7 @@ deplace_cadre()
 ouvre_menu()
 {
     local px py x y l h
-    clic_droit "$ICONE"
+    clic_droit_icone
     local MENU
     attends_valeur MENU "$BUREAU_DELAI" "le menu de l'icône ne s'ouvre pas" menu_ouvert "$NOM"
     eval "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=' | sed 's/^X=/px=/; s/^Y=/py=/')"

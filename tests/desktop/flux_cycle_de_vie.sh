@@ -47,15 +47,15 @@ attends_etat_carte "$FENETRE" IsUnMapped
 vivant_ou_echec "Échap"
 attends_ini "Échap"
 
-clic "$ICONE"
+clic_icone
 reste_cachee "un simple clic sur l'icône montre la fenêtre"
 vivant_ou_echec "simple clic"
 
-double_clic "$ICONE"
+double_clic_icone
 attends_etat_carte "$FENETRE" IsViewable
 attends_active "$FENETRE"
 capture double-clic
-double_clic "$ICONE"
+double_clic_icone
 reste_ainsi "un second double clic cache la fenêtre" _etat_principale_est IsViewable
 attends_active "$FENETRE"
 
@@ -71,7 +71,7 @@ ferme_menu_ailleurs
 reste_cachee "le menu refermé par un clic ailleurs montre la fenêtre"
 vivant_ou_echec "menu refermé"
 
-double_clic "$ICONE"
+double_clic_icone
 attends_etat_carte "$FENETRE" IsViewable
 ouvre_menu
 capture menu
@@ -95,7 +95,7 @@ redemarre_barre
 attends_icone "$NOM"
 [[ $ICONE != "$ancienne" ]] || echec "l'icône ne s'est pas ancrée de nouveau dans la nouvelle barre"
 vivant_ou_echec "redémarrage de la barre"
-double_clic "$ICONE"
+double_clic_icone
 attends_etat_carte "$FENETRE" IsViewable
 attends_active "$FENETRE"
 capture barre-redemarree

@@ -86,7 +86,7 @@ cp "$INI" "$sauve"
 
 lance_dorvane
 reste_cachee "la fenêtre s'affiche au lancement alors que « Visible au démarrage » était décoché"
-double_clic "$ICONE"
+double_clic_icone
 attends_fenetre_principale
 attends_geometrie "$FENETRE" "137 91 250 220"
 survol_controle BtAggr
@@ -172,7 +172,7 @@ deplace_cadre "$FENETRE" 70 60
 touche "$FENETRE" Escape
 attends_etat_carte "$FENETRE" IsUnMapped
 vivant_ou_echec "Échap sur un fichier en lecture seule"
-double_clic "$ICONE"
+double_clic_icone
 attends_etat_carte "$FENETRE" IsViewable
 capture lecture-seule
 ferme_par_le_menu
