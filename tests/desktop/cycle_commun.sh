@@ -44,6 +44,7 @@ cycle_prepare()
     CAPTURES=$2
     CYCLE_NOM=$(basename "$0" .sh)
     mkdir -p "$CAPTURES" || echec "dossier des captures $CAPTURES impossible"
+    rm -f "$CAPTURES/$CYCLE_NOM-echec.png"
     bureau_demarre
     trap _cycle_fin EXIT
 }
@@ -59,7 +60,7 @@ _cycle_fin()
     bureau_arrete
 }
 
-# flux NOM : names the flow that starts, for the messages and the screenshot.
+# flux NOM : names the flow that starts, for the messages.
 flux()
 {
     ETAPE=$1
