@@ -56,6 +56,8 @@ _cycle_fin()
         import -window root "$CAPTURES/$CYCLE_NOM-echec.png" 2>/dev/null &&
             echo "étape en échec : ${ETAPE:-?} ; capture : $CAPTURES/$CYCLE_NOM-echec.png" >&2
     fi
+    # The desktop's own clean-up reads the failure from $?; set -e must not stop it halfway.
+    set +e
     (exit "$code")
     bureau_arrete
 }
