@@ -11,6 +11,8 @@ paquets=(
   xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
   # the compact dialog font the window is laid out for (Arial metrics)
   fonts-liberation2
+  # reading back what the desktop shows: the tray tip and the error box
+  tesseract-ocr tesseract-ocr-fra
   # fuzzing of the parsers (make test-fuzz): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
   # integration tests: desktop entries, the iCalendar export, a StatusNotifierItem host and a
