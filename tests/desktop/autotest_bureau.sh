@@ -8,12 +8,7 @@ ici=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=SCRIPTDIR/bureau.sh
 source "$ici/bureau.sh"
 
-for outil in Xvfb xauth xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer; do
-    if ! command -v "$outil" >/dev/null; then
-        echo "outil absent : $outil ; test du bureau sauté"
-        exit 77
-    fi
-done
+outils_ou_saut Xvfb xauth xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer
 
 nom=$(basename "$temoin")
 

@@ -31,6 +31,18 @@ _BUREAU_LANCEMENTS=0
 _BUREAU_AVEC_GESTIONNAIRE=1
 _BUREAU_SURVOLS=0
 
+# outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
+outils_ou_saut()
+{
+    local outil
+    for outil in "$@"; do
+        if ! command -v "$outil" >/dev/null; then
+            echo "outil absent : $outil ; test sauté"
+            exit 77
+        fi
+    done
+}
+
 echec()
 {
     printf 'ÉCHEC : %s\n' "$*" >&2

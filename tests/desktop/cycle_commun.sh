@@ -32,13 +32,7 @@ OBSERVATION_MS=${OBSERVATION_MS:-1000}
 # desktop and makes CAPTURES, where each flow leaves its screenshot.
 cycle_prepare()
 {
-    local outil
-    for outil in Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer cmp od; do
-        if ! command -v "$outil" >/dev/null; then
-            echo "outil absent : $outil ; test du bureau sauté"
-            exit 77
-        fi
-    done
+    outils_ou_saut Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer cmp od
     [[ -x $1 ]] || echec "programme introuvable : $1"
     BINAIRE=$1
     CAPTURES=$2

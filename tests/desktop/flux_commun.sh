@@ -47,13 +47,7 @@ CELLULE_H=16
 
 flux_outils_ou_saut()
 {
-    local outil
-    for outil in Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer sha1sum; do
-        if ! command -v "$outil" >/dev/null; then
-            echo "outil absent : $outil ; test du bureau sauté"
-            exit 77
-        fi
-    done
+    outils_ou_saut Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer sha1sum
 }
 
 _flux_fin()

@@ -11,12 +11,7 @@ ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$ici/../desktop/bureau.sh"
 
 lanceur=/usr/libexec/at-spi-bus-launcher
-for outil in Xvfb xauth xdpyinfo xdotool xwininfo xprop dbus-daemon openbox trayer "$lanceur"; do
-    if ! command -v "$outil" >/dev/null; then
-        echo "outil absent : $outil ; test sauté"
-        exit 77
-    fi
-done
+outils_ou_saut Xvfb xauth xdpyinfo xdotool xwininfo xprop dbus-daemon openbox trayer "$lanceur"
 if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0"); import pyatspi' 2>/dev/null; then
     echo "python3-pyatspi absent ; test sauté"
     exit 77

@@ -9,12 +9,7 @@ ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/../desktop/bureau.sh
 source "$ici/../desktop/bureau.sh"
 
-for outil in Xvfb xauth xdpyinfo xdotool xwininfo xprop dbus-daemon openbox; do
-    if ! command -v "$outil" >/dev/null; then
-        echo "outil absent : $outil ; test sauté"
-        exit 77
-    fi
-done
+outils_ou_saut Xvfb xauth xdpyinfo xdotool xwininfo xprop dbus-daemon openbox
 if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
     echo "python3-gi absent ; test sauté"
     exit 77
