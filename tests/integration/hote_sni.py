@@ -11,6 +11,8 @@ import time
 
 from gi.repository import Gio, GLib
 
+from attente import attends
+
 SERVICE_WATCHER = "org.kde.StatusNotifierWatcher"
 CHEMIN_WATCHER = "/StatusNotifierWatcher"
 INTERFACE_ITEM = "org.kde.StatusNotifierItem"
@@ -113,17 +115,7 @@ class HoteSni:
 
     def attends(self, condition, delai, message):
         """Runs the bus until condition() gives a true value, and returns it."""
-        contexte = GLib.MainContext.default()
-        fin = time.monotonic() + delai
-        while True:
-            while contexte.pending():
-                contexte.iteration(False)
-            valeur = condition()
-            if valeur:
-                return valeur
-            if time.monotonic() > fin:
-                raise ErreurHote(f"{message} (après {delai} s)")
-            time.sleep(0.05)
+        return attends(condition, delai, message, ErreurHote)
 
     def _appelle(self, item, interface, methode, arguments, signature=None, chemin=None):
         reponse = self.bus.call_sync(item.service, chemin or item.chemin, interface, methode,

@@ -13,13 +13,14 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
+
+import attente  # noqa: E402
 
 # The program's own French names: the caption uses lower-case months; the grid's cells and the
 # tip use the locale's names, which the C locale leaves to the French defaults (capitalised).
@@ -38,17 +39,7 @@ class Echec(Exception):
 
 
 def attends(condition, delai, message):
-    contexte = GLib.MainContext.default()
-    fin = time.monotonic() + delai
-    while True:
-        while contexte.pending():
-            contexte.iteration(False)
-        valeur = condition()
-        if valeur:
-            return valeur
-        if time.monotonic() > fin:
-            raise Echec(f"{message} (après {delai} s)")
-        time.sleep(0.05)
+    return attente.attends(condition, delai, message, Echec)
 
 
 def caption(jour):
