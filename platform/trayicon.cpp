@@ -60,7 +60,14 @@ void TRxTrayIcon::AppliqueVisibilite()
             minuit_->stop();
         return;
     }
-    if (ParStatusNotifier())
+    // Which kind of tray took the icon is asked once the loop runs, not while the program
+    // starts: the answer may cost a round trip to the session bus.
+    QTimer::singleShot(0, this, &TRxTrayIcon::SuitLeJour);
+}
+
+void TRxTrayIcon::SuitLeJour()
+{
+    if (icone_->isVisible() && ParStatusNotifier())
         NouveauJour();
 }
 
@@ -120,10 +127,7 @@ void TRxTrayIcon::ArmeMinuit()
         minuit_ = new QTimer(this);
         minuit_->setSingleShot(true);
         minuit_->setTimerType(Qt::VeryCoarseTimer);
-        connect(minuit_, &QTimer::timeout, this, [this] {
-            if (icone_->isVisible() && ParStatusNotifier())
-                NouveauJour();
-        });
+        connect(minuit_, &QTimer::timeout, this, &TRxTrayIcon::SuitLeJour);
     }
     const QDateTime maintenant = QDateTime::currentDateTime();
     const QDateTime demain(maintenant.date().addDays(1), QTime(0, 0));

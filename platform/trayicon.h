@@ -46,6 +46,7 @@ private:
     void AppliqueVisibilite();
     void Activation(QSystemTrayIcon::ActivationReason raison);
     void DoubleClic();
+    void SuitLeJour();
     void NouveauJour();
     void ArmeMinuit();
     bool DansTrayXEmbed() const;
