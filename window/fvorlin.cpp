@@ -63,8 +63,7 @@ TFVorlin::TFVorlin()
     // The layout is drawn for a compact 11-pixel dialog font; Arial's metrics (Liberation Sans
     // on free desktops) keep every caption inside its control.
     QFont police = font();
-    police.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                        QStringLiteral("Arial"), police.family()});
+    police.setFamilies({QStringLiteral("Liberation Sans"), police.family()});
     police.setPixelSize(11);
     setFont(police);
     move(88, 133);
