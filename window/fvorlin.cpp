@@ -131,12 +131,12 @@ void TFVorlin::CreeControles()
         {&LblAssomp, "LblAssomp"}, {&LblTouss, "LblTouss"},   {&LblArmist, "LblArmist"},
         {&LblNoel, "LblNoel"},
     }};
-    int sommet = 9;
-    for (auto [label, nom] : labels) {
-        *label = Cree<TLabel>(this, nom, 248, sommet, 0, 13);
+    for (std::size_t rang = 0; rang < labels.size(); ++rang) {
+        auto [label, nom] = labels[rang];
+        *label = Cree<TLabel>(this, nom, 248, 9 + 16 * static_cast<int>(rang), 0, 13);
         (*label)->SetCaption(QLatin1String(nom));
-        SetCouleurTexte(*label, sommet <= 73 ? clMaroon : clGreen);
-        sommet += 16;
+        // The five that follow Easter in maroon, the eight fixed ones in green.
+        SetCouleurTexte(*label, rang < 5 ? clMaroon : clGreen);
     }
 
     // Never shown: they hold the fold button's two pictures and hints.

@@ -64,6 +64,7 @@ private slots:
     void disposition_data();
     void disposition();
     void ordreDeTabulation();
+    void labelsDesFeries();
     void demarrage();
     void demarrageCache();
     void demandesDeFermetureCachent_data();
@@ -139,6 +140,20 @@ void TestFVorlin::disposition()
         QCOMPARE(Hint(controle), hint);
     const bool cache = nom == QLatin1String("CbRtre") || nom == QLatin1String("CbtAggr");
     QCOMPARE(controle->isVisibleTo(&fenetre), !cache);
+}
+
+void TestFVorlin::labelsDesFeries()
+{
+    TFVorlin fenetre;
+    const auto labels = fenetre.LabelsFeries();
+    for (std::size_t rang = 0; rang < labels.size(); ++rang) {
+        TLabel *label = labels[rang];
+        QCOMPARE(label->text(), label->objectName());
+        QCOMPARE(label->geometry().topLeft(), QPoint(248, 9 + 16 * int(rang)));
+        QCOMPARE(label->height(), 13);
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+                 rang < 5 ? QColor(128, 0, 0) : QColor(0, 128, 0));
+    }
 }
 
 void TestFVorlin::ordreDeTabulation()
