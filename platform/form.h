@@ -37,8 +37,6 @@ public:
     int Top() const { return pos().y(); }
     void SetLeft(int gauche);
     void SetTop(int sommet);
-    int Width() const { return tailleExterieure_.width(); }
-    int Height() const { return tailleExterieure_.height(); }
     void SetWidth(int largeur);
     void SetHeight(int hauteur);
 

@@ -139,20 +139,12 @@ bool TRxTrayIcon::eventFilter(QObject *objet, QEvent *evenement)
 {
     if (!EstWidgetIconeTray(objet) || !OnMouseMove)
         return false;
-    switch (evenement->type()) {
-    case QEvent::Enter: {
-        const QPoint souris = QCursor::pos();
-        OnMouseMove(this, QGuiApplication::keyboardModifiers(), souris.x(), souris.y());
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto *souris = static_cast<QMouseEvent *>(evenement);
+    // Entering the icon is a move over it too; both events carry the pointer's place, so no
+    // round trip to the X server is needed to learn it.
+    if (evenement->type() == QEvent::Enter || evenement->type() == QEvent::MouseMove) {
+        auto *souris = static_cast<QSinglePointEvent *>(evenement);
         const QPoint ecran = souris->globalPosition().toPoint();
         OnMouseMove(this, souris->modifiers(), ecran.x(), ecran.y());
-        break;
-    }
-    default:
-        break;
     }
     return false;
 }
