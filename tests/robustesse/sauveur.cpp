@@ -2,9 +2,13 @@
 // values, until it is killed: the victim of the crash-safety test.
 //   sauveur DOSSIER [A|B]   saves into DOSSIER/dorvane.INI, the given set first; says "prêt"
 //                           on its standard output once the loop starts.
+//   sauveur DOSSIER mesure  saves a few dozen times and prints the mean duration of one save
+//                           in microseconds, so that a test can time its kills on this build
+//                           and this machine as they are right now.
 #include "reglages.h"
 #include "unitini.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,6 +51,19 @@ int main(int argc, char **argv)
     }
     DefinitCheminExecutablePourTests(std::string(argv[1]) + "/dorvane");
     FenetreFixe fenetre;
+    if (argc == 3 && std::strcmp(argv[2], "mesure") == 0) {
+        constexpr int kSauvegardes = 40;
+        const auto debut = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSauvegardes; ++i) {
+            SauveReglages(fenetre);
+            fenetre.variante = !fenetre.variante;
+        }
+        const auto duree = std::chrono::steady_clock::now() - debut;
+        std::printf("%lld\n", static_cast<long long>(
+                                  std::chrono::duration_cast<std::chrono::microseconds>(duree).count()
+                                  / kSauvegardes));
+        return 0;
+    }
     fenetre.variante = argc == 3 && std::strcmp(argv[2], "B") == 0;
     std::puts("prêt");
     std::fflush(stdout);

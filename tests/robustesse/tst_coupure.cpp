@@ -45,6 +45,7 @@ private slots:
 
 private:
     void Lance(QProcess &processus, const QString &etatInitial);
+    qint64 DureeSauvegardeUs();
 
     QTemporaryDir dossier_;
     QString fichier_;
@@ -66,6 +67,18 @@ void TestCoupure::Lance(QProcess &processus, const QString &etatInitial)
     QVERIFY2(processus.waitForReadyRead(5000), "le sauveur ne dit pas qu'il est prêt");
 }
 
+// One save as long as it takes in this build (the sanitizers slow it tenfold) on this machine
+// right now (a loaded machine slows it again): the kills are spread over a few of these.
+qint64 TestCoupure::DureeSauvegardeUs()
+{
+    QTemporaryDir brouillon;
+    QProcess mesure;
+    mesure.start(QStringLiteral(SAUVEUR), {brouillon.path(), QStringLiteral("mesure")});
+    if (!mesure.waitForFinished(60000) || mesure.exitCode() != 0)
+        return -1;
+    return mesure.readAllStandardOutput().trimmed().toLongLong();
+}
+
 void TestCoupure::tueEnPleineSauvegarde()
 {
     constexpr int kMorts = 300;
@@ -78,11 +91,18 @@ void TestCoupure::tueEnPleineSauvegarde()
     std::map<QString, int> etats;
     QElapsedTimer chrono;
     chrono.start();
+    qint64 dureeSauvegarde = 0;
     for (int mort = 0; mort < kMorts; ++mort) {
+        // Measured again now and then, as the machine's load comes and goes.
+        if (mort % 50 == 0) {
+            dureeSauvegarde = DureeSauvegardeUs();
+            QVERIFY2(dureeSauvegarde >= 0, "le sauveur n'a pas pu mesurer une sauvegarde");
+        }
         QProcess sauveur;
         Lance(sauveur, mort % 2 ? QStringLiteral("B") : QStringLiteral("A"));
-        // Up to a few whole saves, at any microsecond.
-        QThread::usleep(hasard->bounded(3000));
+        // Up to four whole saves, at any microsecond: most kills land inside a save, and most
+        // after at least one has finished.
+        QThread::usleep(hasard->bounded(static_cast<quint32>(4 * dureeSauvegarde + 1)));
         sauveur.kill();
         QVERIFY(sauveur.waitForFinished(5000));
         QCOMPARE(sauveur.exitStatus(), QProcess::CrashExit);
@@ -105,8 +125,9 @@ void TestCoupure::tueEnPleineSauvegarde()
         QVERIFY(fichier.open(QIODevice::ReadOnly));
         QVERIFY2(NomEtat(fichier.readAll()).size() == 1, qPrintable(reste));
     }
-    qInfo("%d morts en %lld ms ; fichier A %d fois, B %d fois ; %lld fichier(s) temporaire(s) "
-          "laissé(s)", kMorts, static_cast<long long>(chrono.elapsed()),
+    qInfo("%d morts en %lld ms (une sauvegarde : %lld µs) ; fichier A %d fois, B %d fois ; "
+          "%lld fichier(s) temporaire(s) laissé(s)", kMorts, static_cast<long long>(chrono.elapsed()),
+          static_cast<long long>(dureeSauvegarde),
           etats[QStringLiteral("A")], etats[QStringLiteral("B")],
           static_cast<long long>(restes.size()));
     // Both contents seen: the kills did land between saves of different values.
