@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "controls.h"
+#include "couleurs.h"
 #include "dateformat.h"
 #include "dates.h"
 #include "feries.h"
