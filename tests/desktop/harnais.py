@@ -751,19 +751,26 @@ def fenetre_accessible(pid, titre="Dorvane"):
     """The shown frame or dialog of the process titled titre, or None."""
     pyatspi = _pyatspi()
     for fenetre in _racines(pid):
-        if (fenetre.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW)
+        if (fenetre.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT,
+                                  pyatspi.ROLE_WINDOW)
                 and fenetre.name == titre and montre(fenetre)):
             return fenetre
     return None
 
 
-def fenetres_accessibles(pid):
-    """Every shown top-level accessible of the process (window, dialogs, menus, tooltips)."""
-    return [f for f in _racines(pid) if montre(f)]
+def fenetres_accessibles(pid, role=None):
+    """Every shown top-level accessible of the process (window, dialogs, tooltips), of that
+    role if given ("TOOL_TIP"...)."""
+    if role is not None:
+        role = getattr(_pyatspi(), f"ROLE_{role}")
+    return [f for f in _racines(pid) if montre(f) and (role is None or f.getRole() == role)]
 
 
 def controles(racine, role=None):
-    """The shown descendants of racine, of that role (a pyatspi ROLE_ constant) if given."""
+    """The shown descendants of racine, of that role if given ("PUSH_BUTTON", "LABEL",
+    "CHECK_BOX", "TABLE"...: AT-SPI's role names)."""
+    if role is not None:
+        role = getattr(_pyatspi(), f"ROLE_{role}")
     return [o for o in descendants(racine) if montre(o) and (role is None or o.getRole() == role)]
 
 
@@ -777,7 +784,7 @@ def controle(racine, nom, role=None):
 
 def etiquettes(racine):
     """The texts of the shown labels."""
-    return [o.name for o in controles(racine, _pyatspi().ROLE_LABEL)]
+    return [o.name for o in controles(racine, "LABEL")]
 
 
 def etendue(objet):
@@ -807,7 +814,7 @@ def coche(objet):
 
 def grille(racine, nom="Calendrier"):
     """The month grid's table interface."""
-    return controle(racine, nom, _pyatspi().ROLE_TABLE).queryTable()
+    return controle(racine, nom, "TABLE").queryTable()
 
 
 def cellules(table):
@@ -873,7 +880,7 @@ def entrees_menu():
         raise Echec("les entrées d'un menu se lisent par AT-SPI : Bureau(accessibilite=True)")
     if _MENUS.menu is None:
         return []
-    entrees = [o for o in controles(_MENUS.menu, _pyatspi().ROLE_MENU_ITEM) if o.name.strip()]
+    entrees = [o for o in controles(_MENUS.menu, "MENU_ITEM") if o.name.strip()]
     return sorted(entrees, key=lambda o: etendue(o)[1])
 
 
