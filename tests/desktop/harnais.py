@@ -748,11 +748,10 @@ def _racines(pid):
 
 
 def fenetre_accessible(pid, titre="Dorvane"):
-    """The shown frame or dialog of the process titled titre, or None."""
-    pyatspi = _pyatspi()
+    """The shown top-level window of the process titled titre (a frame, a dialog, an alert, a
+    plain widget's filler; a tooltip is named after its text), or None."""
     for fenetre in _racines(pid):
-        if (fenetre.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT,
-                                  pyatspi.ROLE_WINDOW)
+        if (fenetre.getRole() != _pyatspi().ROLE_TOOL_TIP
                 and fenetre.name == titre and montre(fenetre)):
             return fenetre
     return None
