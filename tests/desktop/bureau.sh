@@ -439,19 +439,6 @@ etat_carte()
     xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p' | grep .
 }
 
-# cadre WID : "gauche droite haut bas", the frame the window manager draws around the window
-# (0 0 0 0 without one).
-cadre()
-{
-    local valeurs
-    valeurs=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
-    if [[ -z $valeurs ]]; then
-        echo "0 0 0 0"
-    else
-        echo "${valeurs//,/}"
-    fi
-}
-
 # --- Waits: set a variable or end the script with a message ---------------------------------
 
 # attends_icone NOM [DELAI] : waits for the tray icon of NOM to dock; sets ICONE.
@@ -496,32 +483,15 @@ _bureau_centre_ou_echec()
     read -r x y <<<"$position"
 }
 
-double_clic()
-{
-    local x y
-    _bureau_centre_ou_echec "$1"
-    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1 || echec "double clic sur $1"
-}
-
+# clic_droit WID : a right click in the middle of WID, after the moment a hand takes between
+# reaching it and pressing (a press in the very instant the pointer arrives is now and then lost).
 clic_droit()
 {
     local x y
     _bureau_centre_ou_echec "$1"
-    xdotool mousemove "$x" "$y" click 3 || echec "clic droit sur $1"
-}
-
-# touche WID TOUCHE... : gives WID the focus, then types the keys (xdotool names: Escape,
-# alt+F4, Return...) as real key presses, so the window manager sees its own shortcuts too.
-touche()
-{
-    local w=$1
-    shift
-    if [[ -n $BUREAU_PID_GESTIONNAIRE ]]; then
-        xdotool windowactivate --sync "$w" || echec "la fenêtre $w ne devient pas active"
-    else
-        xdotool windowfocus --sync "$w" || echec "la fenêtre $w ne prend pas le focus"
-    fi
-    xdotool key --clearmodifiers "$@" || echec "touches $* vers $w"
+    xdotool mousemove "$x" "$y" || echec "xdotool mousemove vers $1"
+    sleep 0.15
+    xdotool click 3 || echec "clic droit sur $1"
 }
 
 # capture_ecran FICHIER : the whole screen as a picture (PNG by the file's extension).
@@ -589,6 +559,8 @@ bureau_service()
             arrete_processus "$ancien"
             ;;
         tue_serveur)
+            # Forgotten as a job first, or the shell reports the kill on the test's output.
+            disown "$BUREAU_PID_XVFB" 2>/dev/null || true
             kill -KILL "$BUREAU_PID_XVFB" 2>/dev/null || true
             attends_que "$BUREAU_DELAI" "le serveur X survit à SIGKILL" _bureau_termine "$BUREAU_PID_XVFB"
             arrete_processus "$BUREAU_PID_XVFB"
