@@ -30,7 +30,10 @@ import time
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "integration"))
 
-import attente  # noqa: E402
+try:
+    import attente  # noqa: E402
+except ImportError:  # no python3-gi: Bureau() ends the test as skipped (modules_ou_saut)
+    attente = None
 
 BUREAU_SH = os.path.join(ICI, "bureau.sh")
 # Default bound of a wait, in seconds: what a loaded machine under the sanitizers needs at worst
