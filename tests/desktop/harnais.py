@@ -709,6 +709,9 @@ def ouvre_menu(programme):
     if not (dedans and au_bord):
         raise Echec(f"le menu ({largeur} x {hauteur} en {x},{y}) ne s'ouvre pas au pointeur "
                     f"({px},{py})")
+    if _MENUS.a_l_ecoute:
+        # AT-SPI's announcement travels on its own bus: it may come after the window maps.
+        attends(entrees_menu, DELAI, "le menu ouvert ne s'annonce pas par AT-SPI")
     return menu
 
 
