@@ -832,6 +832,10 @@ def coche(objet):
     return objet.getState().contains(_pyatspi().STATE_CHECKED)
 
 
+def a_le_focus(objet):
+    return objet.getState().contains(_pyatspi().STATE_FOCUSED)
+
+
 def grille(racine, nom="Calendrier"):
     """The month grid's table interface."""
     return controle(racine, nom, "TABLE").queryTable()
