@@ -348,6 +348,8 @@ class Programme:
     # Windows of the program, by its class (the binary's name).
 
     def icone(self):
+        """The docked icon's window id now, or None. Qt may dock the icon again under a new id
+        (a tray host that restarts or announces itself anew): act on attends_icone()."""
         return icone_barre(self.nom)
 
     def attends_icone(self, delai=None):
@@ -692,9 +694,7 @@ def ouvre_menu(programme):
     """A right click on the tray icon; waits for the menu and checks that it stands at the
     pointer (a corner or an edge of it under the pointer, as it is shifted to stay on the
     screen). The menu's X window id."""
-    icone = programme.icone()
-    if icone is None:
-        raise Echec("pas d'icône dans la barre pour ouvrir le menu")
+    icone = programme.attends_icone()
     _MENUS.oublie()
     clic_icone(icone, bouton=3)
     menu = attends(programme.menu_ouvert, DELAI, "le menu de l'icône ne s'ouvre pas")
