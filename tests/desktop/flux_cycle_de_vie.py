@@ -25,7 +25,7 @@ def cache_par_echap(flux, dorvane, fenetre, etape="Échap"):
 
 
 def montre_par_double_clic(dorvane, fenetre):
-    h.CHRONO.mesure(lambda: h.double_clic_icone(dorvane.icone()),
+    h.CHRONO.mesure(lambda: h.double_clic_icone(dorvane.attends_icone()),
                     lambda: h.etat_carte(fenetre) == "IsViewable",
                     "un double clic sur l'icône ne montre pas la fenêtre")
     h.attends(lambda: h.fenetre_active() == fenetre, h.DELAI,
@@ -39,7 +39,7 @@ def parcours(flux):
     if dorvane.bulle() is not None:
         raise h.Echec("une bulle est affichée avant tout survol de l'icône")
     veille = date_longue(datetime.date.today())
-    h.survole(*h.centre_fenetre(dorvane.icone()))
+    h.survole(*h.centre_fenetre(dorvane.attends_icone()))
     textes = h.attends(lambda: bulles(dorvane), 5, "le survol de l'icône n'affiche aucune bulle")
     lendemain = date_longue(datetime.date.today())
     flux.capture("icone-bulle")
@@ -47,13 +47,13 @@ def parcours(flux):
         raise h.Echec(f"la bulle de l'icône dit {textes}, pas la date du jour « {veille} »")
 
     cache_par_echap(flux, dorvane, fenetre)
-    h.clic_icone(dorvane.icone())
+    h.clic_icone(dorvane.attends_icone())
     flux.reste_cachee(dorvane, "un simple clic sur l'icône montre la fenêtre")
     dorvane.vivant_ou_echec("simple clic")
 
     montre_par_double_clic(dorvane, fenetre)
     flux.capture("double-clic")
-    h.double_clic_icone(dorvane.icone())
+    h.double_clic_icone(dorvane.attends_icone())
     h.reste_ainsi(lambda: h.etat_carte(fenetre) == "IsViewable", h.CHRONO.observation(),
                   "un second double clic cache la fenêtre")
     h.attends(lambda: h.fenetre_active() == fenetre, h.DELAI, "la fenêtre n'est plus active")

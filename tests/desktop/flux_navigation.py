@@ -41,19 +41,44 @@ def parcours(flux):
     def attends_meme(attendu, message):
         h.attends(lambda: etat() == attendu, h.DELAI, f"{message} (la fenêtre montre {etat()[:2]})")
 
-    def attends_choix(jour):
+    def cellule_du(jour):
+        return next(c for _, _, c in h.cellules(table)
+                    if jour_de_cellule(c.name) == date_longue(jour))
+
+    def couleur_de(jour):
+        """Inside the day's cell, clear of its text, its today frame and its focus frame."""
+        x, y, _, _ = h.etendue(cellule_du(jour))
+        return h.couleur_point(x + 4, y + 4)
+
+    def attends_choix(jour, ancien=None):
+        """The day is selected, shown in the caption and drawn selected (and ancien no more)."""
         h.attends(lambda: jour_de_cellule(h.cellule_choisie(table) or "") == date_longue(jour)
                   and legende(jour) in h.etiquettes(ecran), h.DELAI,
                   f"le {jour} n'est pas le jour choisi (choisi : {h.cellule_choisie(table)}, "
                   f"légende : {h.etiquettes(ecran)[:1]})")
+        if surligne is not None:
+            h.attends(lambda: couleur_de(jour) == surligne, h.DELAI,
+                      f"le {jour} n'est pas dessiné choisi (sa case est {couleur_de(jour)})")
+        if ancien is not None:
+            h.attends(lambda: couleur_de(ancien) != surligne, h.DELAI,
+                      f"le {ancien} reste dessiné choisi")
 
     def focus():
-        return grille.getState().contains(h._pyatspi().STATE_FOCUSED)
+        return h.a_le_focus(grille)
 
     flux.etape("départ : le jour choisi, la grille a le focus, les contrôles à leur place")
     aujourdhui = datetime.date.today()
     verifie_disposition(ecran, fenetre)
+    surligne = None
     attends_choix(aujourdhui)
+    # The selection's colour, told apart from a plain day's (a neighbour in the same week row).
+    surligne = couleur_de(aujourdhui)
+    voisin = aujourdhui + datetime.timedelta(days=1 if aujourdhui.weekday() < 6 else -1)
+    if voisin.month != aujourdhui.month:
+        voisin = aujourdhui - datetime.timedelta(days=1)
+    if couleur_de(voisin) == surligne:
+        raise h.Echec(f"le jour choisi n'est pas surligné : sa case a la couleur {surligne} de "
+                      f"celle du {voisin}")
     h.attends(focus, h.DELAI, "la grille n'a pas le focus à l'ouverture")
     h.touches(fenetre, "Tab")
     h.attends(lambda: not focus(), h.DELAI, "Tab ne fait pas quitter la grille au focus")
@@ -81,16 +106,16 @@ def parcours(flux):
     if choisi == aujourdhui:
         choisi += datetime.timedelta(days=7)
     h.clic_objet(h.cellule_nommee(table, date_longue(choisi)))
-    attends_choix(choisi)
+    attends_choix(choisi, aujourdhui)
     h.attends(focus, h.DELAI, "la grille cliquée ne prend pas le focus")
     # Left from the first column goes nowhere, so Right then lands on the next day.
     h.touches(fenetre, "Left", "Right")
     choisi += datetime.timedelta(days=1)
-    attends_choix(choisi)
+    attends_choix(choisi, choisi - datetime.timedelta(days=1))
     h.touches(fenetre, "Up")
-    attends_choix(choisi - datetime.timedelta(days=7))
+    attends_choix(choisi - datetime.timedelta(days=7), choisi)
     h.touches(fenetre, "Down")
-    attends_choix(choisi)
+    attends_choix(choisi, choisi - datetime.timedelta(days=7))
 
     flux.etape("aller et retour d'un mois et d'un an")
     h.touches(fenetre, "Tab")
@@ -134,8 +159,7 @@ def parcours(flux):
     h.pointeur_ailleurs()
     for jour, ferie in ((1, True), (8, True), (2, False)):
         date = mai.replace(day=jour)
-        cellule = h.cellule_nommee(table, next(c.name for _, _, c in h.cellules(table)
-                                               if jour_de_cellule(c.name) == date_longue(date)))
+        cellule = cellule_du(date)
         if ferie and "," not in cellule.name:
             raise h.Echec(f"la case du {date} ne nomme pas son jour férié : « {cellule.name} »")
         if date == mai:

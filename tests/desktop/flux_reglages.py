@@ -69,7 +69,7 @@ def parcours(flux):
     flux.lance(dorvane=dorvane)
     flux.reste_cachee(dorvane, "la fenêtre s'affiche au lancement alors que « Visible au "
                                "démarrage » était décoché")
-    h.double_clic_icone(dorvane.icone())
+    h.double_clic_icone(dorvane.attends_icone())
     fenetre = dorvane.attends_fenetre()
     h.attends_geometrie_exterieure(fenetre, (137, 91, 250, 220))
     h.survole_objet(h.controle(dorvane.accessible(), "Affiche jours fériés."))
@@ -161,7 +161,7 @@ def parcours(flux):
     h.touches(fenetre, "Escape")
     h.attends_etat_carte(fenetre, "IsUnMapped")
     dorvane.vivant_ou_echec("Échap sur un fichier en lecture seule")
-    h.double_clic_icone(dorvane.icone())
+    h.double_clic_icone(dorvane.attends_icone())
     h.attends_etat_carte(fenetre, "IsViewable")
     flux.capture("lecture-seule")
     h.ferme_par_le_menu(dorvane)

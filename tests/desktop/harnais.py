@@ -348,6 +348,8 @@ class Programme:
     # Windows of the program, by its class (the binary's name).
 
     def icone(self):
+        """The docked icon's window id now, or None. Qt may dock the icon again under a new id
+        (a tray host that restarts or announces itself anew): act on attends_icone()."""
         return icone_barre(self.nom)
 
     def attends_icone(self, delai=None):
@@ -692,9 +694,7 @@ def ouvre_menu(programme):
     """A right click on the tray icon; waits for the menu and checks that it stands at the
     pointer (a corner or an edge of it under the pointer, as it is shifted to stay on the
     screen). The menu's X window id."""
-    icone = programme.icone()
-    if icone is None:
-        raise Echec("pas d'icône dans la barre pour ouvrir le menu")
+    icone = programme.attends_icone()
     _MENUS.oublie()
     clic_icone(icone, bouton=3)
     menu = attends(programme.menu_ouvert, DELAI, "le menu de l'icône ne s'ouvre pas")
@@ -709,6 +709,9 @@ def ouvre_menu(programme):
     if not (dedans and au_bord):
         raise Echec(f"le menu ({largeur} x {hauteur} en {x},{y}) ne s'ouvre pas au pointeur "
                     f"({px},{py})")
+    if _MENUS.a_l_ecoute:
+        # AT-SPI's announcement travels on its own bus: it may come after the window maps.
+        attends(entrees_menu, DELAI, "le menu ouvert ne s'annonce pas par AT-SPI")
     return menu
 
 
@@ -827,6 +830,10 @@ def survole_objet(objet):
 
 def coche(objet):
     return objet.getState().contains(_pyatspi().STATE_CHECKED)
+
+
+def a_le_focus(objet):
+    return objet.getState().contains(_pyatspi().STATE_FOCUSED)
 
 
 def grille(racine, nom="Calendrier"):

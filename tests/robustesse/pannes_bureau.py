@@ -63,7 +63,7 @@ class Cas:
                   "Échap n'enregistre pas les réglages")
 
     def double_clic_montre(self):
-        h.double_clic_icone(self.dorvane.icone())
+        h.double_clic_icone(self.dorvane.attends_icone())
         h.attends_etat_carte(self.fenetre, "IsViewable")
 
     def encadree(self):
