@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -88,8 +89,22 @@ Ligne Analyse(std::string_view contenu, Ligne ligne)
     return ligne;
 }
 
-// The lines one after the other, each analysed as it comes: a search holds one line at a time,
-// so that its cost follows the file's size and its memory does not.
+// Where the line starting at `debut` ends (CR, LF or the end of the content). memchr looks
+// for each of the two bytes far faster than a byte-by-byte search for either.
+std::size_t FinDeLigne(std::string_view contenu, std::size_t debut)
+{
+    const char *const depart = contenu.data() + debut;
+    const std::size_t reste = contenu.size() - debut;
+    const auto *lf = static_cast<const char *>(std::memchr(depart, '\n', reste));
+    const std::size_t jusquA = lf ? static_cast<std::size_t>(lf - depart) : reste;
+    const auto *cr = static_cast<const char *>(std::memchr(depart, '\r', jusquA));
+    return debut + (cr ? static_cast<std::size_t>(cr - depart) : jusquA);
+}
+
+// The lines that hold something, one after the other, each analysed as it comes: a search
+// holds one line at a time, so that its cost follows the file's size and its memory does not.
+// Blank lines say nothing to a search and are stepped over a byte at a time; a line's
+// `debut` is then where its text starts.
 class Lecteur
 {
 public:
@@ -97,11 +112,13 @@ public:
 
     std::optional<Ligne> Suivante()
     {
+        while (debut_ < contenu_.size() && EstBlancOuFin(contenu_[debut_]))
+            ++debut_;
         if (debut_ >= contenu_.size())
             return std::nullopt;
         Ligne ligne;
         ligne.debut = debut_;
-        ligne.finTexte = std::min(contenu_.find_first_of("\r\n", debut_), contenu_.size());
+        ligne.finTexte = FinDeLigne(contenu_, debut_);
         ligne.fin = ligne.finTexte;
         if (ligne.fin < contenu_.size()) {
             const bool crlf = contenu_[ligne.fin] == '\r' && ligne.fin + 1 < contenu_.size()
@@ -113,6 +130,8 @@ public:
     }
 
 private:
+    static bool EstBlancOuFin(char c) { return EstBlanc(c) || c == '\r' || c == '\n'; }
+
     std::string_view contenu_;
     std::size_t debut_ = 0;
 };
