@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # make bench: Dorvane measured against its references in the same run, on this machine.
 # Each figure is a median of repeated runs; what matters is the ratio, not the absolute time.
-# Usage: mesure.sh CONSTRUCTION [demarrage] [feries] [repos] [survols] [infobulles]
+# Usage: mesure.sh CONSTRUCTION [demarrage] [feries] [repos] [survols] [infobulles] [profil]
 #   CONSTRUCTION  the build folder of bench/ (build-bench)
 #   BENCH_TOURS   runs of each program for the start-up (30)
 #   BENCH_REPOS   seconds of each idle watch (60)
 set -euo pipefail
 
-construction=${1:?usage : mesure.sh CONSTRUCTION [demarrage] [feries] [repos] [survols] [infobulles]}
+construction=${1:?usage : mesure.sh CONSTRUCTION [demarrage] [feries] [repos] [survols] [infobulles] [profil]}
 shift
 parties=("$@")
-((${#parties[@]})) || parties=(demarrage feries repos survols infobulles)
+((${#parties[@]})) || parties=(demarrage feries repos survols infobulles profil)
 racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 construction=$(cd "$construction" && pwd)
 dorvane=$construction/dorvane/window/dorvane
@@ -233,9 +233,15 @@ partie_infobulles()
     echo "   pendant les survols : $pendant, depuis le démarrage : $total (« $texte ») ($(verdict "$pendant" "<=" 1))"
 }
 
+partie_profil()
+{
+    echo "== Fichiers de réglages de 50 Mo : lecture du démarrage, sauvegarde de la fermeture"
+    "$construction/profil_gros" 50
+}
+
 for partie in "${parties[@]}"; do
     case $partie in
-    demarrage | feries | repos | survols | infobulles) "partie_$partie" ;;
+    demarrage | feries | repos | survols | infobulles | profil) "partie_$partie" ;;
     *) echo "partie inconnue : $partie" >&2; exit 2 ;;
     esac
 done

@@ -5,6 +5,7 @@
 #include "feries.h"
 #include "localedates.h"
 
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <cstdio>
@@ -33,17 +34,52 @@ std::optional<int> LitAnnee(std::string_view texte)
     return annee;
 }
 
-// Writes out whatever has piled up once it is large, so that all the years fit in little memory.
-void Vide(std::string &sortie, bool toutLeReste = false)
+// Why standard output could not be written, in a few words.
+const char *CauseEnFrancais(int erreur)
 {
-    constexpr std::size_t Bloc = 1 << 16;
-    if (sortie.size() >= Bloc || toutLeReste) {
-        std::fwrite(sortie.data(), 1, sortie.size(), stdout);
-        sortie.clear();
+    switch (erreur) {
+    case ENOSPC: return "plus de place sur le disque";
+    case EDQUOT: return "quota de disque dépassé";
+    case EFBIG: return "fichier trop grand";
+    case EIO: return "erreur d'entrée-sortie";
+    case EBADF: return "sortie standard fermée";
+    case EACCES:
+    case EPERM: return "accès refusé";
+    default: return "erreur d'écriture";
     }
 }
 
-void EcritLignes(int premiere, int derniere, const DonneesDates &donnees)
+// The output is whole or the command says it is not: a full disk must not pass for a calendar.
+// A reader that stops reading (`| head`) is no failure to report.
+int ErreurSortie(int erreur)
+{
+    if (erreur != EPIPE)
+        std::fprintf(stderr, "dorvane-feries : la sortie n'a pas pu être écrite : %s\n",
+                     CauseEnFrancais(erreur));
+    return 1;
+}
+
+// The first failure writing standard output, as errno gave it; 0 while there is none.
+int erreurSortie = 0;
+
+// Writes out whatever has piled up once it is large, so that all the years fit in little memory.
+// False once standard output has failed: the rest is not worth computing.
+bool Vide(std::string &sortie, bool toutLeReste = false)
+{
+    constexpr std::size_t Bloc = 1 << 16;
+    if (sortie.size() >= Bloc || toutLeReste) {
+        errno = 0;
+        if (std::fwrite(sortie.data(), 1, sortie.size(), stdout) != sortie.size()
+            || std::fflush(stdout) != 0) {
+            erreurSortie = errno != 0 ? errno : EIO;
+            return false;
+        }
+        sortie.clear();
+    }
+    return true;
+}
+
+bool EcritLignes(int premiere, int derniere, const DonneesDates &donnees)
 {
     std::string sortie;
     for (int annee = premiere; annee <= derniere; ++annee) {
@@ -53,9 +89,10 @@ void EcritLignes(int premiere, int derniere, const DonneesDates &donnees)
             sortie += ligne.texte;
             sortie += '\n';
         }
-        Vide(sortie);
+        if (!Vide(sortie))
+            return false;
     }
-    Vide(sortie, true);
+    return Vide(sortie, true);
 }
 
 // ---- iCalendar ------------------------------------------------------------------------------
@@ -145,7 +182,7 @@ std::string DateIcs(TDate date)
     return FormatDate("yyyymmdd", date);
 }
 
-void EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
+bool EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
 {
     const std::string horodatage = HorodatageUtc();
     std::string sortie;
@@ -170,10 +207,11 @@ void EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
             AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
             AjouteLigneIcs(sortie, "END:VEVENT");
         }
-        Vide(sortie);
+        if (!Vide(sortie))
+            return false;
     }
     AjouteLigneIcs(sortie, "END:VCALENDAR");
-    Vide(sortie, true);
+    return Vide(sortie, true);
 }
 } // namespace
 
@@ -204,9 +242,13 @@ int main(int argc, char **argv)
                       + ") précède la première (" + std::to_string(premiere) + ")");
 
     ChargeDonneesLocales();
-    if (ics)
-        EcritIcs(premiere, derniere, DonneesLocales());
-    else
-        EcritLignes(premiere, derniere, DonneesLocales());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const bool ecrit = ics ? EcritIcs(premiere, derniere, DonneesLocales())
+                           : EcritLignes(premiere, derniere, DonneesLocales());
+    if (!ecrit)
+        return ErreurSortie(erreurSortie);
+    // Some file systems (NFS) report a failed write only when the file is closed.
+    errno = 0;
+    if (std::fclose(stdout) != 0)
+        return ErreurSortie(errno != 0 ? errno : EIO);
+    return 0;
 }

@@ -6,9 +6,34 @@
 
 namespace
 {
+// The text as a message can show it: a NUL would end the message there and the other control
+// characters show as nothing, so each becomes its visible symbol (U+2400 "␀" and following,
+// U+2421 "␡"), and a C1 control the replacement character. The tab shows as a blank and stays.
+std::string TexteVisible(std::string_view texte)
+{
+    std::string visible;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(texte[i]);
+        if ((octet < 0x20 && octet != '\t') || octet == 0x7F) {
+            const unsigned symbole = octet == 0x7F ? 0x2421 : 0x2400 + octet;
+            visible += static_cast<char>(0xE0 | (symbole >> 12));
+            visible += static_cast<char>(0x80 | ((symbole >> 6) & 0x3F));
+            visible += static_cast<char>(0x80 | (symbole & 0x3F));
+        } else if (octet == 0xC2 && i + 1 < texte.size()
+                   && static_cast<unsigned char>(texte[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(texte[i + 1]) <= 0x9F) {
+            visible += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            visible += texte[i];
+        }
+    }
+    return visible;
+}
+
 [[noreturn]] void Echec(std::string_view texte)
 {
-    throw EConvertError("'" + std::string(texte) + "' n'est pas une valeur entière correcte");
+    throw EConvertError("'" + TexteVisible(texte) + "' n'est pas une valeur entière correcte");
 }
 
 bool EstChiffre(char c) { return c >= '0' && c <= '9'; }

@@ -16,5 +16,6 @@ std::string IntToStr(std::int64_t valeur);
 
 // Optional leading spaces, an optional sign, decimal digits and nothing after them, in the
 // signed 32-bit range; or "$" and hexadecimal digits read as a 32-bit pattern.
-// Anything else throws EConvertError("'<texte>' n'est pas une valeur entière correcte").
+// Anything else throws EConvertError("'<texte>' n'est pas une valeur entière correcte"), the
+// whole text quoted, its control characters shown as visible symbols ("12␀ 34").
 std::int32_t StrToInt(std::string_view texte);

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <type_traits>
-#include <vector>
 
 namespace {
 
@@ -89,52 +89,79 @@ Ligne Analyse(std::string_view contenu, Ligne ligne)
     return ligne;
 }
 
-std::vector<Ligne> DecoupeLignes(std::string_view contenu)
+// Where the line starting at `debut` ends (CR, LF or the end of the content). memchr looks
+// for each of the two bytes far faster than a byte-by-byte search for either.
+std::size_t FinDeLigne(std::string_view contenu, std::size_t debut)
 {
-    std::vector<Ligne> lignes;
-    std::size_t debut = 0;
-    while (debut < contenu.size()) {
+    const char *const depart = contenu.data() + debut;
+    const std::size_t reste = contenu.size() - debut;
+    const auto *lf = static_cast<const char *>(std::memchr(depart, '\n', reste));
+    const std::size_t jusquA = lf ? static_cast<std::size_t>(lf - depart) : reste;
+    const auto *cr = static_cast<const char *>(std::memchr(depart, '\r', jusquA));
+    return debut + (cr ? static_cast<std::size_t>(cr - depart) : jusquA);
+}
+
+// The lines that hold something, one after the other, each analysed as it comes: a search
+// holds one line at a time, so that its cost follows the file's size and its memory does not.
+// Blank lines say nothing to a search and are stepped over a byte at a time; a line's
+// `debut` is then where its text starts.
+class Lecteur
+{
+public:
+    explicit Lecteur(std::string_view contenu) : contenu_(contenu) {}
+
+    std::optional<Ligne> Suivante()
+    {
+        while (debut_ < contenu_.size() && EstBlancOuFin(contenu_[debut_]))
+            ++debut_;
+        if (debut_ >= contenu_.size())
+            return std::nullopt;
         Ligne ligne;
-        ligne.debut = debut;
-        ligne.finTexte = std::min(contenu.find_first_of("\r\n", debut), contenu.size());
+        ligne.debut = debut_;
+        ligne.finTexte = FinDeLigne(contenu_, debut_);
         ligne.fin = ligne.finTexte;
-        if (ligne.fin < contenu.size()) {
-            const bool crlf = contenu[ligne.fin] == '\r' && ligne.fin + 1 < contenu.size()
-                              && contenu[ligne.fin + 1] == '\n';
+        if (ligne.fin < contenu_.size()) {
+            const bool crlf = contenu_[ligne.fin] == '\r' && ligne.fin + 1 < contenu_.size()
+                              && contenu_[ligne.fin + 1] == '\n';
             ligne.fin += crlf ? 2 : 1;
         }
-        lignes.push_back(Analyse(contenu, ligne));
-        debut = ligne.fin;
+        debut_ = ligne.fin;
+        return Analyse(contenu_, ligne);
     }
-    return lignes;
-}
+
+private:
+    static bool EstBlancOuFin(char c) { return EstBlanc(c) || c == '\r' || c == '\n'; }
+
+    std::string_view contenu_;
+    std::size_t debut_ = 0;
+};
 
 struct Emplacement
 {
-    std::optional<std::size_t> section;  // index of the header line
-    std::optional<std::size_t> cle;      // index of the key line
-    std::size_t derniereCle = 0;         // the line a new key goes after
+    std::optional<Ligne> section; // the header line
+    std::optional<Ligne> cle;     // the key line
+    Ligne derniereCle;            // the line a new key goes after
 };
 
-Emplacement Cherche(const std::vector<Ligne> &lignes, std::string_view section,
-                    std::string_view cle)
+Emplacement Cherche(std::string_view contenu, std::string_view section, std::string_view cle)
 {
     Emplacement trouve;
-    std::size_t i = 0;
-    while (i < lignes.size() && !(lignes[i].sorte == Sorte::Section
-                                  && MemeNom(lignes[i].nom, section)))
-        ++i;
-    if (i == lignes.size())
+    Lecteur lecteur(contenu);
+    std::optional<Ligne> ligne;
+    while ((ligne = lecteur.Suivante())
+           && !(ligne->sorte == Sorte::Section && MemeNom(ligne->nom, section))) {
+    }
+    if (!ligne)
         return trouve;
-    trouve.section = i;
-    trouve.derniereCle = i;
-    for (++i; i < lignes.size() && lignes[i].sorte != Sorte::Section; ++i) {
-        if (lignes[i].sorte == Sorte::Cle && MemeNom(lignes[i].nom, cle)) {
-            trouve.cle = i;
+    trouve.section = ligne;
+    trouve.derniereCle = *ligne;
+    while ((ligne = lecteur.Suivante()) && ligne->sorte != Sorte::Section) {
+        if (ligne->sorte == Sorte::Cle && MemeNom(ligne->nom, cle)) {
+            trouve.cle = ligne;
             return trouve;
         }
-        if (lignes[i].sorte == Sorte::Cle || lignes[i].sorte == Sorte::Texte)
-            trouve.derniereCle = i;
+        if (ligne->sorte == Sorte::Cle || ligne->sorte == Sorte::Texte)
+            trouve.derniereCle = *ligne;
     }
     return trouve;
 }
@@ -149,37 +176,50 @@ std::string_view SansGuillemets(std::string_view valeur)
 
 const std::string_view kFinDeLigne = "\r\n";
 
+// At most `caracteres` characters of the text: bytes in Windows-1252, whole sequences in UTF-8.
+std::string_view Tronque(std::string_view texte, std::size_t caracteres, Codage codage)
+{
+    if (codage == Codage::Windows1252)
+        return texte.substr(0, caracteres);
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < texte.size(); ++i) {
+        const bool suite = (static_cast<unsigned char>(texte[i]) & 0xC0) == 0x80;
+        if (!suite && n++ == caracteres)
+            break;
+    }
+    return texte.substr(0, i);
+}
+
 } // namespace
 
 std::string LitProfilOctets(std::string_view contenu, std::string_view section,
-                            std::string_view cle, std::string_view defaut)
+                            std::string_view cle, std::string_view defaut, Codage codage)
 {
-    const auto lignes = DecoupeLignes(contenu);
-    const auto trouve = Cherche(lignes, NomDemande(section), NomDemande(cle));
+    const auto trouve = Cherche(contenu, NomDemande(section), NomDemande(cle));
     if (!trouve.cle)
-        return std::string(JusquALaFinDeLigne(defaut).substr(0, kLongueurValeurLue));
-    const Ligne &ligne = lignes[*trouve.cle];
+        return std::string(Tronque(JusquALaFinDeLigne(defaut), kLongueurValeurLue, codage));
+    const Ligne &ligne = *trouve.cle;
     const auto valeur = contenu.substr(ligne.debutValeur, ligne.finValeur - ligne.debutValeur);
-    return std::string(SansGuillemets(valeur).substr(0, kLongueurValeurLue));
+    return std::string(Tronque(SansGuillemets(valeur), kLongueurValeurLue, codage));
 }
 
 std::string EcritProfilOctets(std::string_view contenu, std::string_view section,
-                              std::string_view cle, std::string_view valeur)
+                              std::string_view cle, std::string_view valeur, Codage codage)
 {
     const auto nomSection = NomDemande(section);
     const auto nomCle = NomDemande(cle);
-    const auto valeurEcrite = JusquALaFinDeLigne(valeur).substr(0, kLongueurValeurEcrite);
+    const auto valeurEcrite = Tronque(JusquALaFinDeLigne(valeur), kLongueurValeurEcrite, codage);
 
-    const auto lignes = DecoupeLignes(contenu);
-    const auto trouve = Cherche(lignes, nomSection, nomCle);
+    const auto trouve = Cherche(contenu, nomSection, nomCle);
     std::string resultat;
+    resultat.reserve(contenu.size() + nomSection.size() + nomCle.size() + valeurEcrite.size() + 8);
     if (trouve.cle) {
-        const Ligne &ligne = lignes[*trouve.cle];
+        const Ligne &ligne = *trouve.cle;
         resultat.append(contenu.substr(0, ligne.debutValeur));
         resultat.append(valeurEcrite);
         resultat.append(contenu.substr(ligne.finValeur));
     } else if (trouve.section) {
-        const Ligne &avant = lignes[trouve.derniereCle];
+        const Ligne &avant = trouve.derniereCle;
         resultat.append(contenu.substr(0, avant.fin));
         if (avant.fin == avant.finTexte)
             resultat.append(kFinDeLigne);

@@ -22,19 +22,27 @@
 inline constexpr std::size_t kLongueurValeurLue = 254;
 inline constexpr std::size_t kLongueurValeurEcrite = 255;
 
-// The value of the key, at most kLongueurValeurLue bytes, or the default (cut likewise) when
+// How the limits above count: a character is a byte in Windows-1252, a whole sequence in UTF-8.
+enum class Codage { Windows1252, Utf8 };
+
+// Reading and writing take time in proportion to the content's size and keep no more than the
+// content and its new version in memory, whatever its lines.
+
+// The value of the key, at most kLongueurValeurLue characters, or the default (cut likewise) when
 // the section or the key is missing. A key present with an empty value gives the empty text.
 std::string LitProfilOctets(std::string_view contenu, std::string_view section,
-                            std::string_view cle, std::string_view defaut);
+                            std::string_view cle, std::string_view defaut,
+                            Codage codage = Codage::Windows1252);
 
-// The file's new bytes once the key holds the value (cut to kLongueurValeurEcrite bytes).
+// The file's new bytes once the key holds the value (cut to kLongueurValeurEcrite characters).
 // On an existing key line only the value's bytes change (quotes included): the line's own
 // spelling of the key, its blanks and its line end stay.
 // A missing key is added after the last key line of its section, a missing section at the end
 // of the file (an unterminated last line is ended first). New lines end in CR LF. An empty
 // content stands for a missing file. Every other byte stays as it was.
 std::string EcritProfilOctets(std::string_view contenu, std::string_view section,
-                              std::string_view cle, std::string_view valeur);
+                              std::string_view cle, std::string_view valeur,
+                              Codage codage = Codage::Windows1252);
 
 // Windows-1252 is the files' code page; the program's texts are UTF-8.
 // Characters that Windows-1252 lacks, and malformed UTF-8, become '?'. The five bytes that

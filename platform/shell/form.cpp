@@ -8,6 +8,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 // Qt gives a plain top-level widget the role of a filler; a screen reader announces a frame.
@@ -16,6 +20,20 @@ QAccessibleInterface *RoleFenetre(const QString &, QObject *objet)
     if (auto *fiche = qobject_cast<TForm *>(objet); fiche && fiche->isWindow())
         return new QAccessibleWidget(fiche, QAccessible::Window);
     return nullptr;
+}
+
+// Qt keeps a rectangle as its two corners: for a window placed near either end of the 32-bit
+// range, the far corner has wrapped around and QRect::width() overflows. Differences taken
+// modulo 2^32 still give the true, small, sizes and margins.
+int Ecart(int de, int a)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(de));
+}
+
+int Sature(std::int64_t valeur)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(valeur, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -89,20 +107,21 @@ void TForm::AppliqueTailleExterieure()
     // Qt sizes the client area; the frame is the desktop's and may only become known once the
     // window manager has framed the window, so the margins are taken again whenever they move.
     cadreApplique_ = MargesCadre();
+    const QRect cadre = frameGeometry();
     const int largeur = tailleExterieure_.width() > 0 ? tailleExterieure_.width()
-                                                      : frameGeometry().width();
+                                                      : Ecart(cadre.left(), cadre.right()) + 1;
     const int hauteur = tailleExterieure_.height() > 0 ? tailleExterieure_.height()
-                                                       : frameGeometry().height();
-    setFixedSize(largeur - cadreApplique_.left() - cadreApplique_.right(),
-                 hauteur - cadreApplique_.top() - cadreApplique_.bottom());
+                                                       : Ecart(cadre.top(), cadre.bottom()) + 1;
+    setFixedSize(Sature(std::int64_t{largeur} - cadreApplique_.left() - cadreApplique_.right()),
+                 Sature(std::int64_t{hauteur} - cadreApplique_.top() - cadreApplique_.bottom()));
 }
 
 QMargins TForm::MargesCadre() const
 {
     const QRect cadre = frameGeometry();
     const QRect client = geometry();
-    return {client.left() - cadre.left(), client.top() - cadre.top(),
-            cadre.right() - client.right(), cadre.bottom() - client.bottom()};
+    return {Ecart(cadre.left(), client.left()), Ecart(cadre.top(), client.top()),
+            Ecart(client.right(), cadre.right()), Ecart(client.bottom(), cadre.bottom())};
 }
 
 void TForm::closeEvent(QCloseEvent *evenement)

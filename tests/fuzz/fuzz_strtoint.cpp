@@ -4,6 +4,7 @@
 #include "commun.h"
 #include "conversions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,10 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
             std::fprintf(stderr, "StrToInt refuse, la référence lit %d\n", *attendu);
         }
         Verifie(!attendu, "StrToInt refuse ce que la référence refuse");
-        const std::string message = "'" + std::string(texte) + "' n'est pas une valeur entière correcte";
-        // what() is a C string: a NUL in the text ends it there.
-        Verifie(std::string_view(erreur.what()) == message.substr(0, message.find('\0')),
-                "le message cite le texte entre apostrophes");
+        const std::string_view message = erreur.what();
+        const std::string_view fin = "' n'est pas une valeur entière correcte";
+        Verifie(message.size() >= texte.size() + 1 + fin.size() && message.front() == '\''
+                    && message.substr(message.size() - fin.size()) == fin,
+                "le message cite tout le texte entre apostrophes");
+        // Nothing in it that a message box cannot show; a text without any is quoted as it is.
+        const auto invisible = [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+        };
+        Verifie(std::none_of(message.begin(), message.end(), invisible),
+                "le message ne contient aucun caractère de commande");
+        if (std::none_of(texte.begin(), texte.end(), invisible) && texte.find('\xC2') == std::string_view::npos)
+            Verifie(message == "'" + std::string(texte) + std::string(fin),
+                    "un texte visible est cité tel quel");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -40,12 +41,15 @@ class TestCoupure : public QObject
 
 private slots:
     void initTestCase();
+    void tueEnPleineSauvegarde_data();
     void tueEnPleineSauvegarde();
     void deuxCopiesAlternees();
 
 private:
-    void Lance(QProcess &processus, const QString &etatInitial);
-    qint64 DureeSauvegardeUs();
+    void Lance(QProcess &processus, const QString &etatInitial,
+               const QString &programme = QStringLiteral(SAUVEUR));
+    qint64 DureeSauvegardeUs(const QString &programme);
+    QStringList Restes() const;
 
     QTemporaryDir dossier_;
     QString fichier_;
@@ -57,9 +61,9 @@ void TestCoupure::initTestCase()
     fichier_ = dossier_.filePath(QStringLiteral("dorvane.INI"));
 }
 
-void TestCoupure::Lance(QProcess &processus, const QString &etatInitial)
+void TestCoupure::Lance(QProcess &processus, const QString &etatInitial, const QString &programme)
 {
-    processus.setProgram(QStringLiteral(SAUVEUR));
+    processus.setProgram(programme);
     processus.setArguments({dossier_.path(), etatInitial});
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processus.start();
@@ -69,19 +73,45 @@ void TestCoupure::Lance(QProcess &processus, const QString &etatInitial)
 
 // One save as long as it takes in this build (the sanitizers slow it tenfold) on this machine
 // right now (a loaded machine slows it again): the kills are spread over a few of these.
-qint64 TestCoupure::DureeSauvegardeUs()
+qint64 TestCoupure::DureeSauvegardeUs(const QString &programme)
 {
     QTemporaryDir brouillon;
     QProcess mesure;
-    mesure.start(QStringLiteral(SAUVEUR), {brouillon.path(), QStringLiteral("mesure")});
+    mesure.start(programme, {brouillon.path(), QStringLiteral("mesure")});
     if (!mesure.waitForFinished(60000) || mesure.exitCode() != 0)
         return -1;
     return mesure.readAllStandardOutput().trimmed().toLongLong();
 }
 
+// The temporary files that QSaveFile left beside the settings file.
+QStringList TestCoupure::Restes() const
+{
+    return QDir(dossier_.path()).entryList({QStringLiteral("dorvane.INI.*")}, QDir::Files | QDir::Hidden);
+}
+
+void TestCoupure::tueEnPleineSauvegarde_data()
+{
+    QTest::addColumn<QString>("programme");
+    QTest::addColumn<int>("morts");
+    QTest::addColumn<bool>("restesEntiers");
+
+    // QSaveFile writes an unnamed file where the file system has them (O_TMPFILE), links it
+    // under a random name once written, then renames it over the settings file: a kill between
+    // the two leaves a whole save behind. Elsewhere (NFS) the file is named from the start and
+    // a kill can leave part of a save.
+    QTest::newRow("fichiers temporaires anonymes") << QStringLiteral(SAUVEUR) << 300 << true;
+    QTest::newRow("fichiers temporaires nommés")
+        << QStringLiteral(SAUVEUR_SANS_O_TMPFILE) << 200 << false;
+}
+
 void TestCoupure::tueEnPleineSauvegarde()
 {
-    constexpr int kMorts = 300;
+    QFETCH(QString, programme);
+    QFETCH(int, morts);
+    QFETCH(bool, restesEntiers);
+
+    for (const QString &reste : Restes())
+        QFile::remove(dossier_.filePath(reste));
     {
         QFile fichier(fichier_);
         QVERIFY(fichier.open(QIODevice::WriteOnly));
@@ -89,17 +119,18 @@ void TestCoupure::tueEnPleineSauvegarde()
     }
     auto *hasard = QRandomGenerator::global();
     std::map<QString, int> etats;
+    std::set<QString> restesVus;
     QElapsedTimer chrono;
     chrono.start();
     qint64 dureeSauvegarde = 0;
-    for (int mort = 0; mort < kMorts; ++mort) {
+    for (int mort = 0; mort < morts; ++mort) {
         // Measured again now and then, as the machine's load comes and goes.
         if (mort % 50 == 0) {
-            dureeSauvegarde = DureeSauvegardeUs();
+            dureeSauvegarde = DureeSauvegardeUs(programme);
             QVERIFY2(dureeSauvegarde >= 0, "le sauveur n'a pas pu mesurer une sauvegarde");
         }
         QProcess sauveur;
-        Lance(sauveur, mort % 2 ? QStringLiteral("B") : QStringLiteral("A"));
+        Lance(sauveur, mort % 2 ? QStringLiteral("B") : QStringLiteral("A"), programme);
         // Up to four whole saves, at any microsecond: most kills land inside a save, and most
         // after at least one has finished.
         QThread::usleep(hasard->bounded(static_cast<quint32>(4 * dureeSauvegarde + 1)));
@@ -114,21 +145,24 @@ void TestCoupure::tueEnPleineSauvegarde()
         QVERIFY2(etat.size() == 1,
                  qPrintable(QStringLiteral("après la mort n° %1 : %2").arg(mort + 1).arg(etat)));
         ++etats[etat];
+
+        // Each save first removes what killed saves left: never more than the last one's.
+        const QStringList restes = Restes();
+        QVERIFY2(restes.size() <= 1, qPrintable(QStringLiteral("après la mort n° %1 : %2")
+                                                    .arg(mort + 1).arg(restes.join(' '))));
+        restesVus.insert(restes.begin(), restes.end());
+        for (const QString &reste : restes) {
+            QFile fichierReste(dossier_.filePath(reste));
+            QVERIFY(fichierReste.open(QIODevice::ReadOnly));
+            if (restesEntiers)
+                QVERIFY2(NomEtat(fichierReste.readAll()).size() == 1, qPrintable(reste));
+        }
     }
-    // QSaveFile links its finished temporary file under a random name, then renames it over
-    // the settings file: a kill between the two leaves that file behind. It holds a whole
-    // save too, and nothing reads it.
-    const QStringList restes = QDir(dossier_.path())
-                                   .entryList({QStringLiteral("dorvane.INI.*")}, QDir::Files | QDir::Hidden);
-    for (const QString &reste : restes) {
-        QFile fichier(dossier_.filePath(reste));
-        QVERIFY(fichier.open(QIODevice::ReadOnly));
-        QVERIFY2(NomEtat(fichier.readAll()).size() == 1, qPrintable(reste));
-    }
+    const auto restes = Restes();
     qInfo("%d morts en %lld ms (une sauvegarde : %lld µs) ; fichier A %d fois, B %d fois ; "
-          "%lld fichier(s) temporaire(s) laissé(s)", kMorts, static_cast<long long>(chrono.elapsed()),
-          static_cast<long long>(dureeSauvegarde),
-          etats[QStringLiteral("A")], etats[QStringLiteral("B")],
+          "%zu fichier(s) temporaire(s) laissé(s) par une mort, %lld à la fin",
+          morts, static_cast<long long>(chrono.elapsed()), static_cast<long long>(dureeSauvegarde),
+          etats[QStringLiteral("A")], etats[QStringLiteral("B")], restesVus.size(),
           static_cast<long long>(restes.size()));
     // Both contents seen: the kills did land between saves of different values.
     QVERIFY(etats[QStringLiteral("A")] > 0 && etats[QStringLiteral("B")] > 0);

@@ -235,6 +235,16 @@ void TstReglages::lecture_data()
         << QByteArray("[Calendrier]\r\nFCPosition Gauche=15\r\nFCPosition Sommet=25\r\n"
                       "Jour semaine=lundi\r\n")
         << QStringList{"SetGauche(15)", "SetSommet(25)"} << Message("lundi");
+    QTest::newRow("NUL inside a number: the whole value quoted")
+        << QByteArray("[Calendrier]\r\nFCPosition Gauche=12\0 34\r\n", 40)
+        << QStringList() << Message("12\u2400 34");
+    QTest::newRow("extreme positions taken as they are")
+        << QByteArray("[Calendrier]\r\nFCPosition Gauche=2147483647\r\n"
+                      "FCPosition Sommet=-2147483647\r\n")
+        << Journal({"SetGauche(2147483647)", "SetSommet(-2147483647)"}) << QString();
+    QTest::newRow("UTF-8 file with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Calendrier]\r\nFCPosition Gauche=15\r\n")
+        << Journal({"SetGauche(15)"}) << QString();
 }
 
 void TstReglages::lecture()

@@ -1,7 +1,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace
 {
@@ -44,6 +49,10 @@ private slots:
     void calendrierIcs();
     void erreur_data();
     void erreur();
+    void sortieImpossible_data();
+    void sortieImpossible();
+    void lecteurParti_data();
+    void lecteurParti();
 };
 
 void TestFeriesCli::uneAnnee()
@@ -187,6 +196,75 @@ void TestFeriesCli::erreur()
     QVERIFY(sortie.stderr_.startsWith("dorvane-feries : "));
     QCOMPARE(sortie.stderr_.count('\n'), qsizetype(1));
     QVERIFY(sortie.stderr_.endsWith('\n'));
+}
+
+void TestFeriesCli::sortieImpossible_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("petitSysteme");
+
+    QTest::newRow("une année vers /dev/full") << QStringList{"2026"} << false;
+    QTest::newRow("toutes les années en iCalendar vers /dev/full")
+        << QStringList{"--ics", "1800", "9998"} << false;
+    QTest::newRow("un siècle en iCalendar dans 64 Kio") << QStringList{"--ics", "2000", "2100"} << true;
+}
+
+// A full disk is a failure the user hears of, on its own line, with a status that a script
+// can test; a part of a calendar must not pass for the whole.
+void TestFeriesCli::sortieImpossible()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, petitSysteme);
+
+    QTemporaryDir point;
+    QVERIFY(point.isValid());
+    QString destination = QStringLiteral("/dev/full");
+    if (petitSysteme) {
+        const QByteArray chemin = QFile::encodeName(point.path());
+        if (::geteuid() != 0 || ::mount("tmpfs", chemin.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("un petit tmpfs demande de pouvoir monter (root)");
+        destination = point.filePath(QStringLiteral("feries.ics"));
+    }
+    const auto demonte = qScopeGuard([&] {
+        if (petitSysteme)
+            ::umount2(QFile::encodeName(point.path()).constData(), MNT_DETACH);
+    });
+
+    QProcess processus;
+    processus.setStandardOutputFile(destination);
+    processus.start(QStringLiteral(DORVANE_FERIES), arguments);
+    QVERIFY(processus.waitForFinished(60000));
+    QCOMPARE(processus.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(processus.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(processus.readAllStandardError()),
+             QStringLiteral("dorvane-feries : la sortie n'a pas pu être écrite : "
+                            "plus de place sur le disque\n"));
+}
+
+void TestFeriesCli::lecteurParti_data()
+{
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("SIGPIPE par défaut") << QStringLiteral("trap - PIPE");
+    QTest::newRow("SIGPIPE ignoré") << QStringLiteral("trap '' PIPE");
+}
+
+// `| head`: the reader has all it wants, which is no error to speak of.
+void TestFeriesCli::lecteurParti()
+{
+    QFETCH(QString, signal);
+
+    QProcess processus;
+    processus.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     signal + QStringLiteral("; \"$0\" 1800 9998 | head -n 1")
+                         + QStringLiteral("; echo \"${PIPESTATUS[0]}\" >&2"),
+                     QStringLiteral(DORVANE_FERIES)});
+    QVERIFY(processus.waitForFinished(60000));
+    QCOMPARE(processus.readAllStandardOutput(), QByteArray("1800-04-13\tP\xC3\xA2ques : Dimanche, 13 Avril 1800\n"));
+    // Killed by SIGPIPE (141) or ended on EPIPE (1): either way without a word.
+    const QByteArray statut = processus.readAllStandardError().trimmed();
+    QVERIFY2(statut == "141" || statut == "1", statut.constData());
 }
 
 QTEST_APPLESS_MAIN(TestFeriesCli)

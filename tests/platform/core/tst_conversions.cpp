@@ -15,6 +15,8 @@ private slots:
     void entierLu();
     void entierRefuse_data();
     void entierRefuse();
+    void messageCiteToutLeTexte_data();
+    void messageCiteToutLeTexte();
     void entierEcrit_data();
     void entierEcrit();
 };
@@ -94,6 +96,34 @@ void TestConversions::entierRefuse()
         QFAIL("aucune erreur");
     } catch (const EConvertError &erreur) {
         QCOMPARE(QByteArray(erreur.what()), QByteArray::fromStdString(attendu));
+    }
+}
+
+void TestConversions::messageCiteToutLeTexte_data()
+{
+    QTest::addColumn<QByteArray>("texte");
+    QTest::addColumn<QString>("cite");
+
+    QTest::newRow("NUL au milieu") << QByteArray("12\0 34", 6) << QStringLiteral("12\u2400 34");
+    QTest::newRow("NUL au début") << QByteArray("\0" "5", 2) << QStringLiteral("\u24005");
+    QTest::newRow("caractères de commande") << QByteArray("1\x01\x1b\x7f")
+                                            << QStringLiteral("1\u2401\u241b\u2421");
+    QTest::newRow("commande C1") << QByteArray("1\xC2\x81") << QStringLiteral("1\uFFFD");
+    QTest::newRow("lettres accentuées intactes") << QByteArray("Zoé") << QStringLiteral("Zoé");
+}
+
+// The error box must show which value is wrong: all of it, nothing invisible in it.
+void TestConversions::messageCiteToutLeTexte()
+{
+    QFETCH(QByteArray, texte);
+    QFETCH(QString, cite);
+
+    try {
+        StrToInt(std::string_view(texte.constData(), static_cast<std::size_t>(texte.size())));
+        QFAIL("aucune erreur");
+    } catch (const EConvertError &erreur) {
+        QCOMPARE(QString::fromUtf8(erreur.what()),
+                 "'" + cite + QStringLiteral("' n'est pas une valeur entière correcte"));
     }
 }
 

@@ -2,15 +2,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +58,28 @@ QStringList Entrees(const QString &dossier)
 
 const QByteArray kAvant = "; hand-made\r\n[Calendrier]\r\nMontreAide=True\r\n";
 
+// Runs the function in a child process and gives its exit status, or -1 when it did not end
+// by itself.
+template<typename Fonction>
+int DansUnEnfant(Fonction fonction)
+{
+    const pid_t enfant = ::fork();
+    if (enfant == 0)
+        ::_exit(fonction());
+    int etat = 0;
+    if (enfant < 0 || ::waitpid(enfant, &etat, 0) != enfant || !WIFEXITED(etat))
+        return -1;
+    return WEXITSTATUS(etat);
+}
+
+// A save of several keys, as the settings make one.
+bool SauveDeuxCles(const std::string &chemin)
+{
+    const EcrituresGroupees groupe;
+    return WritePrivateProfileString("Calendrier", "MontreAide", "False", chemin)
+           && WritePrivateProfileString("Calendrier", "Copyright", std::string(200, 'x'), chemin);
+}
+
 } // namespace
 
 class TstProfileFile : public QObject
@@ -70,6 +100,15 @@ private slots:
     void modeConserve_data();
     void modeConserve();
     void cheminExecutable();
+    void disquePlein_data();
+    void disquePlein();
+    void pasUnFichierOrdinaire_data();
+    void pasUnFichierOrdinaire();
+    void fichierUtf8AvecBom();
+    void ecrituresGroupeesImbriquees();
+    void restesDeSauvegardesTuees();
+    void tempsProportionnelALaTaille_data();
+    void tempsProportionnelALaTaille();
 };
 
 void TstProfileFile::lectureNeCreeRien()
@@ -308,6 +347,260 @@ void TstProfileFile::modeConserve()
 void TstProfileFile::cheminExecutable()
 {
     QCOMPARE(QString::fromStdString(CheminExecutable()), QCoreApplication::applicationFilePath());
+}
+
+void TstProfileFile::disquePlein_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::addColumn<bool>("groupe");
+
+    QTest::newRow("tmpfs plein, une clé") << true << false;
+    QTest::newRow("tmpfs plein, un groupe") << true << true;
+    QTest::newRow("limite de taille de fichier, une clé") << false << false;
+    QTest::newRow("limite de taille de fichier, un groupe") << false << true;
+}
+
+// The new file cannot be written whole: the old one stays, byte for byte, and nothing else is
+// left in the folder. A small tmpfs filled up where the tests may mount one (as root), and
+// everywhere a file size limit, which fails the same writes with EFBIG.
+void TstProfileFile::disquePlein()
+{
+    QFETCH(bool, tmpfs);
+    QFETCH(bool, groupe);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QByteArray point = QFile::encodeName(dossier.path());
+    if (tmpfs && (::geteuid() != 0 || ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0))
+        QSKIP("un petit tmpfs demande de pouvoir monter (root)");
+    const auto demonte = qScopeGuard([&] {
+        if (tmpfs)
+            ::umount2(point.constData(), MNT_DETACH);
+    });
+    const QString fichier = dossier.filePath("dorvane.INI");
+    Cree(fichier, kAvant);
+    if (tmpfs) {
+        QFile remplissage(dossier.filePath("remplissage"));
+        QVERIFY(remplissage.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray bloc(4096, 'r');
+        while (remplissage.write(bloc) == bloc.size()) {
+        }
+    }
+    const QStringList entreesAvant = Entrees(dossier.path());
+
+    const int ecrit = DansUnEnfant([&] {
+        if (!tmpfs) {
+            // Past the limit a write fails with EFBIG instead of killing the program.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite{static_cast<rlim_t>(kAvant.size()), static_cast<rlim_t>(kAvant.size())};
+            ::setrlimit(RLIMIT_FSIZE, &limite);
+        }
+        return groupe ? SauveDeuxCles(Chemin(fichier))
+                      : WritePrivateProfileString("Calendrier", "Copyright",
+                                                  std::string(200, 'x'), Chemin(fichier));
+    });
+
+    // A group answers for its writes before the disk is asked: only a lone write can tell.
+    QCOMPARE(ecrit, groupe ? 1 : 0);
+    QCOMPARE(Contenu(fichier), kAvant);
+    QCOMPARE(Entrees(dossier.path()), entreesAvant);
+}
+
+void TstProfileFile::pasUnFichierOrdinaire_data()
+{
+    QTest::addColumn<QString>("sorte");
+
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("lien vers une FIFO") << "lien fifo";
+    QTest::newRow("lien vers /dev/zero") << "lien zero";
+    QTest::newRow("dossier") << "dossier";
+    QTest::newRow("socket") << "socket";
+}
+
+// Something else than a file in the settings file's place reads as no file, at once (a FIFO
+// without writer would block the open, /dev/zero would never end), and is left as it is.
+void TstProfileFile::pasUnFichierOrdinaire()
+{
+    QFETCH(QString, sorte);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString fichier = dossier.filePath("dorvane.INI");
+    const QByteArray nom = QFile::encodeName(fichier);
+    const QByteArray fifo = QFile::encodeName(dossier.filePath("fifo"));
+    if (sorte == "fifo") {
+        QCOMPARE(::mkfifo(nom.constData(), 0644), 0);
+    } else if (sorte == "lien fifo") {
+        QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+        QVERIFY(QFile::link("fifo", fichier));
+    } else if (sorte == "lien zero") {
+        QVERIFY(QFile::link("/dev/zero", fichier));
+    } else if (sorte == "dossier") {
+        QVERIFY(QDir().mkdir(fichier));
+    } else {
+        const int prise = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(prise >= 0);
+        const auto ferme = qScopeGuard([&] { ::close(prise); });
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        QVERIFY(static_cast<std::size_t>(nom.size()) < sizeof adresse.sun_path);
+        std::copy(nom.begin(), nom.end(), adresse.sun_path);
+        QCOMPARE(::bind(prise, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse), 0);
+    }
+    struct stat avant {};
+    QCOMPARE(::lstat(nom.constData(), &avant), 0);
+    const QStringList entreesAvant = Entrees(dossier.path());
+
+    QCOMPARE(GetPrivateProfileString("Calendrier", "MontreAide", "True", Chemin(fichier)), "True");
+    QVERIFY(!WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(fichier)));
+    QCOMPARE(SauveDeuxCles(Chemin(fichier)), false);
+
+    struct stat apres {};
+    QCOMPARE(::lstat(nom.constData(), &apres), 0);
+    QCOMPARE(apres.st_mode, avant.st_mode);
+    QCOMPARE(apres.st_ino, avant.st_ino);
+    QCOMPARE(Entrees(dossier.path()), entreesAvant);
+}
+
+// A file saved as "UTF-8 with BOM" by an editor: read as UTF-8, written as UTF-8 with its mark
+// kept, every other byte as it was; the limits count characters, not bytes.
+void TstProfileFile::fichierUtf8AvecBom()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString fichier = dossier.filePath("dorvane.INI");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray avant = bom + "; édité à la main\n[Calendrier]\nCopyright=Zoé ©\nMontreAide=True\n";
+    Cree(fichier, avant);
+
+    QCOMPARE(GetPrivateProfileString("Calendrier", "Copyright", "", Chemin(fichier)), "Zoé ©");
+    QCOMPARE(GetPrivateProfileString("Calendrier", "MontreAide", "", Chemin(fichier)), "True");
+
+    QVERIFY(WritePrivateProfileString("Calendrier", "Copyright", "Août €", Chemin(fichier)));
+    QVERIFY(WritePrivateProfileString("Calendrier", "MontreAide", "True", Chemin(fichier)));
+    QVERIFY(WritePrivateProfileString("Général", "Année", "Noël", Chemin(fichier)));
+    const QByteArray apres = bom + "; édité à la main\n[Calendrier]\nCopyright=Août €\nMontreAide=True\n"
+                             "[Général]\r\nAnnée=Noël\r\n";
+    QCOMPARE(Contenu(fichier), apres);
+    QCOMPARE(GetPrivateProfileString("Général", "Année", "", Chemin(fichier)), "Noël");
+
+    std::string longue;
+    for (int i = 0; i < 300; ++i)
+        longue += "é";
+    QVERIFY(WritePrivateProfileString("Général", "Année", longue, Chemin(fichier)));
+    QCOMPARE(Contenu(fichier), bom + "; édité à la main\n[Calendrier]\nCopyright=Août €\nMontreAide=True\n"
+                                  "[Général]\r\nAnnée=" + QByteArray::fromStdString(longue.substr(0, 2 * 255))
+                                  + "\r\n");
+    QCOMPARE(GetPrivateProfileString("Général", "Année", "", Chemin(fichier)), longue.substr(0, 2 * 254));
+
+    // The mark alone is an empty UTF-8 file.
+    Cree(fichier, bom);
+    QVERIFY(WritePrivateProfileString("Calendrier", "Copyright", "Zoé", Chemin(fichier)));
+    QCOMPARE(Contenu(fichier), bom + "[Calendrier]\r\nCopyright=Zoé\r\n");
+}
+
+void TstProfileFile::ecrituresGroupeesImbriquees()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString fichier = dossier.filePath("dorvane.INI");
+    const QString autre = dossier.filePath("autre.INI");
+    Cree(fichier, kAvant);
+    {
+        const EcrituresGroupees exterieur;
+        QVERIFY(WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(fichier)));
+        {
+            const EcrituresGroupees interieur;
+            QVERIFY(WritePrivateProfileString("Calendrier", "Jour semaine", "0", Chemin(fichier)));
+            QVERIFY(WritePrivateProfileString("Calendrier", "Jour semaine", "3", Chemin(autre)));
+        }
+        // The inner group's end writes nothing: the outer one is still under way.
+        QCOMPARE(Contenu(fichier), kAvant);
+        QCOMPARE(Entrees(dossier.path()), QStringList{"dorvane.INI"});
+        QVERIFY(WritePrivateProfileString("Calendrier", "MontreFiche", "True", Chemin(fichier)));
+    }
+    QCOMPARE(Contenu(fichier), kAvant.left(kAvant.indexOf("True"))
+                                   + "False\r\nJour semaine=0\r\nMontreFiche=True\r\n");
+    QCOMPARE(Contenu(autre), QByteArray("[Calendrier]\r\nJour semaine=3\r\n"));
+}
+
+// What killed saves leave behind goes at the next save, and only that: the settings file's
+// name, a dot and six letters or digits, a regular file of this user, older than the save.
+void TstProfileFile::restesDeSauvegardesTuees()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString fichier = dossier.filePath("dorvane.INI");
+    Cree(fichier, kAvant);
+    const QStringList restes{"dorvane.INI.aB3xYz", "dorvane.INI.Q7w2E9"};
+    const QStringList gardes{"dorvane.INI.aB3xY", "dorvane.INI.aB3xYz1", "dorvane.INI.bak~~~",
+                             "dorvane.INI-aB3xYz", "autre.INI.aB3xYz", "dorvane.ini.aB3xYz",
+                             "dorvane.INI.futur1"};
+    for (const QString &nom : restes + gardes)
+        Cree(dossier.filePath(nom), "[Calendrier]\r\n");
+    // Not a file, or not older than the save: another copy's save may be under way.
+    QVERIFY(QDir(dossier.path()).mkdir("dorvane.INI.Dossie"));
+    QVERIFY(QFile::link("fichier", dossier.filePath("dorvane.INI.Lien01")));
+    const QByteArray futur = QFile::encodeName(dossier.filePath("dorvane.INI.futur1"));
+    const timespec dansUneHeure[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, futur.constData(), dansUneHeure, 0), 0);
+    QStringList autres;
+    if (::geteuid() == 0) {
+        Cree(dossier.filePath("dorvane.INI.Autre1"), "[Calendrier]\r\n");
+        QCOMPARE(::chown(QFile::encodeName(dossier.filePath("dorvane.INI.Autre1")).constData(), 65534, 65534), 0);
+        autres << "dorvane.INI.Autre1";
+    }
+
+    QVERIFY(WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(fichier)));
+
+    QStringList attendues = gardes + autres;
+    attendues << "dorvane.INI" << "dorvane.INI.Dossie" << "dorvane.INI.Lien01";
+    attendues.sort();
+    QCOMPARE(Entrees(dossier.path()), attendues);
+}
+
+void TstProfileFile::tempsProportionnelALaTaille_data()
+{
+    QTest::addColumn<QByteArray>("motif");
+
+    QTest::newRow("lignes vides") << QByteArray("\r\n");
+    QTest::newRow("une seule ligne") << QByteArray("x");
+    QTest::newRow("des clés") << QByteArray("Cle=valeur\r\n");
+}
+
+// Start-up reads six keys and a close writes seven, each over the whole file: 5 MB of any
+// content take about a hundred times what 50 KB take, never ten thousand times.
+void TstProfileFile::tempsProportionnelALaTaille()
+{
+    QFETCH(QByteArray, motif);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString fichier = dossier.filePath("dorvane.INI");
+    const auto duree = [&](qsizetype taille) {
+        QByteArray contenu = "[Autre]\r\n" + motif.repeated(taille / motif.size()) + "\r\n";
+        Cree(fichier, contenu);
+        QElapsedTimer chrono;
+        chrono.start();
+        for (const char *cle : {"A", "B", "C", "D", "E", "F"})
+            GetPrivateProfileString("Calendrier", cle, "", Chemin(fichier));
+        {
+            const EcrituresGroupees groupe;
+            for (const char *cle : {"A", "B", "C", "D", "E", "F", "G"})
+                WritePrivateProfileString("Calendrier", cle, "1", Chemin(fichier));
+        }
+        return chrono.nsecsElapsed();
+    };
+    // The shortest of a few small runs: the least disturbed by the machine's other work.
+    qint64 petite = std::numeric_limits<qint64>::max();
+    for (int essai = 0; essai < 5; ++essai)
+        petite = std::min(petite, duree(50 * 1000));
+    const qint64 grande = duree(5 * 1000 * 1000);
+    qInfo("50 Ko : %.2f ms ; 5 Mo : %.2f ms ; rapport %.0f", petite / 1e6, grande / 1e6,
+          double(grande) / double(petite));
+    // Linear is 100; quadratic would be 10,000. A tenfold margin for a busy machine.
+    QVERIFY2(grande < 1000 * petite, "le temps croît plus vite que la taille du fichier");
+    QVERIFY(Contenu(fichier).endsWith("G=1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstProfileFile)
