@@ -1,6 +1,7 @@
 #include "profilefile.h"
 
 #include "profile.h"
+#include "windows1252.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -3,6 +3,7 @@
 // survive a trip through UTF-8.
 #include "commun.h"
 #include "profile.h"
+#include "windows1252.h"
 #include "reference_profil.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,4 +1,5 @@
 #include "profile.h"
+#include "windows1252.h"
 
 #include <QTest>
 
