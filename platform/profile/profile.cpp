@@ -48,7 +48,7 @@ enum class Sorte { Vide, Commentaire, Section, Cle, Texte };
 
 struct Ligne
 {
-    std::size_t debut = 0;
+    std::size_t debut = 0;    // where the line's text starts, past any leading blanks
     std::size_t finTexte = 0; // where the line's end (CR LF, LF, CR) starts
     std::size_t fin = 0;      // past the line's end
     Sorte sorte = Sorte::Vide;

@@ -166,7 +166,7 @@ bool AvantLe(const timespec &a, const timespec &b)
 }
 
 // QSaveFile names its temporary file after the file it replaces: the name, a dot and six
-// letters or digits.
+// random ASCII letters.
 bool EstNomDeTemporaire(const QString &nom, const QString &fichier)
 {
     constexpr int kLettres = 6;
@@ -174,7 +174,7 @@ bool EstNomDeTemporaire(const QString &nom, const QString &fichier)
         || nom[fichier.size()] != QLatin1Char('.'))
         return false;
     return std::all_of(nom.end() - kLettres, nom.end(), [](QChar c) {
-        return c.unicode() < 0x80 && c.isLetterOrNumber();
+        return c.unicode() < 0x80 && c.isLetter();
     });
 }
 

@@ -41,8 +41,8 @@ class TestCoupure : public QObject
 
 private slots:
     void initTestCase();
-    void tueEnPleineSauvegarde_data();
     void tueEnPleineSauvegarde();
+    void tueSansFichierAnonyme();
     void deuxCopiesAlternees();
 
 private:
@@ -50,6 +50,7 @@ private:
                const QString &programme = QStringLiteral(SAUVEUR));
     qint64 DureeSauvegardeUs(const QString &programme);
     QStringList Restes() const;
+    void TueEnPleineSauvegarde(const QString &programme, int morts, bool restesEntiers);
 
     QTemporaryDir dossier_;
     QString fichier_;
@@ -89,27 +90,23 @@ QStringList TestCoupure::Restes() const
     return QDir(dossier_.path()).entryList({QStringLiteral("dorvane.INI.*")}, QDir::Files | QDir::Hidden);
 }
 
-void TestCoupure::tueEnPleineSauvegarde_data()
-{
-    QTest::addColumn<QString>("programme");
-    QTest::addColumn<int>("morts");
-    QTest::addColumn<bool>("restesEntiers");
-
-    // QSaveFile writes an unnamed file where the file system has them (O_TMPFILE), links it
-    // under a random name once written, then renames it over the settings file: a kill between
-    // the two leaves a whole save behind. Elsewhere (NFS) the file is named from the start and
-    // a kill can leave part of a save.
-    QTest::newRow("fichiers temporaires anonymes") << QStringLiteral(SAUVEUR) << 300 << true;
-    QTest::newRow("fichiers temporaires nommés")
-        << QStringLiteral(SAUVEUR_SANS_O_TMPFILE) << 200 << false;
-}
-
+// QSaveFile writes an unnamed file where the file system has them (O_TMPFILE), links it under
+// a random name once written, then renames it over the settings file: a kill between the two
+// leaves a whole save behind.
 void TestCoupure::tueEnPleineSauvegarde()
 {
-    QFETCH(QString, programme);
-    QFETCH(int, morts);
-    QFETCH(bool, restesEntiers);
+    TueEnPleineSauvegarde(QStringLiteral(SAUVEUR), 300, true);
+}
 
+// Elsewhere (NFS) the temporary file is named from the start, and a kill can leave part of a
+// save in it.
+void TestCoupure::tueSansFichierAnonyme()
+{
+    TueEnPleineSauvegarde(QStringLiteral(SAUVEUR_SANS_O_TMPFILE), 200, false);
+}
+
+void TestCoupure::TueEnPleineSauvegarde(const QString &programme, int morts, bool restesEntiers)
+{
     for (const QString &reste : Restes())
         QFile::remove(dossier_.filePath(reste));
     {

@@ -525,36 +525,36 @@ void TstProfileFile::ecrituresGroupeesImbriquees()
 }
 
 // What killed saves leave behind goes at the next save, and only that: the settings file's
-// name, a dot and six letters or digits, a regular file of this user, older than the save.
+// name, a dot and six ASCII letters, a regular file of this user, older than the save.
 void TstProfileFile::restesDeSauvegardesTuees()
 {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString fichier = dossier.filePath("dorvane.INI");
     Cree(fichier, kAvant);
-    const QStringList restes{"dorvane.INI.aB3xYz", "dorvane.INI.Q7w2E9"};
-    const QStringList gardes{"dorvane.INI.aB3xY", "dorvane.INI.aB3xYz1", "dorvane.INI.bak~~~",
-                             "dorvane.INI-aB3xYz", "autre.INI.aB3xYz", "dorvane.ini.aB3xYz",
-                             "dorvane.INI.futur1"};
+    const QStringList restes{"dorvane.INI.aBcxYz", "dorvane.INI.QwErTy"};
+    const QStringList gardes{"dorvane.INI.aBcxY", "dorvane.INI.aBcxYzw", "dorvane.INI.bak~~~",
+                             "dorvane.INI.2024ab", "dorvane.INI-aBcxYz", "autre.INI.aBcxYz",
+                             "dorvane.ini.aBcxYz", "dorvane.INI.Futurs"};
     for (const QString &nom : restes + gardes)
         Cree(dossier.filePath(nom), "[Calendrier]\r\n");
     // Not a file, or not older than the save: another copy's save may be under way.
     QVERIFY(QDir(dossier.path()).mkdir("dorvane.INI.Dossie"));
-    QVERIFY(QFile::link("fichier", dossier.filePath("dorvane.INI.Lien01")));
-    const QByteArray futur = QFile::encodeName(dossier.filePath("dorvane.INI.futur1"));
+    QVERIFY(QFile::link("dorvane.INI.aBcxYz", dossier.filePath("dorvane.INI.LienAb")));
+    const QByteArray futur = QFile::encodeName(dossier.filePath("dorvane.INI.Futurs"));
     const timespec dansUneHeure[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
     QCOMPARE(::utimensat(AT_FDCWD, futur.constData(), dansUneHeure, 0), 0);
     QStringList autres;
     if (::geteuid() == 0) {
-        Cree(dossier.filePath("dorvane.INI.Autre1"), "[Calendrier]\r\n");
-        QCOMPARE(::chown(QFile::encodeName(dossier.filePath("dorvane.INI.Autre1")).constData(), 65534, 65534), 0);
-        autres << "dorvane.INI.Autre1";
+        Cree(dossier.filePath("dorvane.INI.Autrui"), "[Calendrier]\r\n");
+        QCOMPARE(::chown(QFile::encodeName(dossier.filePath("dorvane.INI.Autrui")).constData(), 65534, 65534), 0);
+        autres << "dorvane.INI.Autrui";
     }
 
     QVERIFY(WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(fichier)));
 
     QStringList attendues = gardes + autres;
-    attendues << "dorvane.INI" << "dorvane.INI.Dossie" << "dorvane.INI.Lien01";
+    attendues << "dorvane.INI" << "dorvane.INI.Dossie" << "dorvane.INI.LienAb";
     attendues.sort();
     QCOMPARE(Entrees(dossier.path()), attendues);
 }
