@@ -17,6 +17,10 @@
 _BUREAU_CHARGE=1
 
 BUREAU_DELAI=${BUREAU_DELAI:-10}
+# Every tool the desktop tests use, the ones they run themselves included; without one of them
+# bureau_demarre ends the test as skipped (77). scripts/installe-dependances.sh installs them.
+BUREAU_OUTILS=(Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer)
+BUREAU_LANCEUR_ACCESSIBILITE=/usr/libexec/at-spi-bus-launcher
 BUREAU_DOSSIER=""           # private folder: X authority, bus socket, logs, program copies
 BUREAU_AFFICHAGE=""         # ":N"
 BUREAU_PIDS=()              # every process started here, in start order
@@ -37,7 +41,7 @@ outils_ou_saut()
     local outil
     for outil in "$@"; do
         if ! command -v "$outil" >/dev/null; then
-            echo "outil absent : $outil ; test sauté"
+            echo "outil absent : $outil ; test sauté (scripts/installe-dependances.sh l'installe)" >&2
             exit 77
         fi
     done
@@ -239,31 +243,32 @@ _bureau_barre()
     attends_que "$BUREAU_DELAI" "trayer ne crée pas sa barre" _bureau_pret "$BUREAU_PID_BARRE" trayer barre_prete
 }
 
-# bureau_demarre [--sans-bus] [--sans-gestionnaire] [--sans-barre]
+# bureau_demarre [--sans-bus] [--sans-gestionnaire] [--sans-barre] [--accessibilite]
 #   --sans-bus            DBUS_SESSION_BUS_ADDRESS=disabled: instead of a private session bus
 #   --sans-gestionnaire   no openbox (no frames; trayer then docks without a window type)
 #   --sans-barre          no tray host
+#   --accessibilite       the accessibility bus that a GNOME or KDE session starts for screen
+#                         readers (AT-SPI), on the private session bus
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
 # installs an EXIT trap that ends everything (a script with its own EXIT trap calls
 # bureau_arrete itself).
 # shellcheck disable=SC2120  # every option is optional
 bureau_demarre()
 {
-    local bus=1 barre=1 option
+    local bus=1 barre=1 accessibilite=0 option
     _BUREAU_AVEC_GESTIONNAIRE=1
     for option in "$@"; do
         case $option in
         --sans-bus) bus=0 ;;
+        --accessibilite) accessibilite=1 ;;
         --sans-gestionnaire) _BUREAU_AVEC_GESTIONNAIRE=0 ;;
         --sans-barre) barre=0 ;;
         *) echec "bureau_demarre : option inconnue $option" ;;
         esac
     done
     [[ -z $BUREAU_DOSSIER ]] || echec "bureau_demarre : un bureau tourne déjà ($BUREAU_AFFICHAGE)"
-    local outil
-    for outil in Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import dbus-daemon openbox trayer; do
-        command -v "$outil" >/dev/null || echec "outil absent : $outil (scripts/installe-dependances.sh l'installe)"
-    done
+    outils_ou_saut "${BUREAU_OUTILS[@]}"
+    ((!accessibilite)) || outils_ou_saut "$BUREAU_LANCEUR_ACCESSIBILITE"
 
     BUREAU_DOSSIER=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-bureau.XXXXXX") || echec "mktemp"
     trap 'bureau_arrete' EXIT
@@ -292,7 +297,26 @@ bureau_demarre()
             _bureau_pret "$BUREAU_PID_GESTIONNAIRE" openbox gestionnaire_pret
     fi
     ((barre)) && _bureau_barre
+    if ((accessibilite)); then
+        ((bus)) || echec "bureau_demarre : --accessibilite demande le bus de session"
+        _bureau_accessibilite
+    fi
     _bureau_note "bureau prêt sur $BUREAU_AFFICHAGE ($BUREAU_DOSSIER)"
+}
+
+_bureau_bus_accessibilite_pret()
+{
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null
+}
+
+# The launcher answers org.a11y.Bus on the session bus and runs the accessibility bus and its
+# registry; they end with it. It keeps the screen reader switch in GSettings: in memory here,
+# as the private session has no dconf.
+_bureau_accessibilite()
+{
+    _bureau_demarre_processus at-spi env GSETTINGS_BACKEND=memory "$BUREAU_LANCEUR_ACCESSIBILITE" --launch-immediately
+    attends_que "$BUREAU_DELAI" "le bus d'accessibilité ne démarre pas" \
+        _bureau_pret "$BUREAU_DERNIER_PID" at-spi _bureau_bus_accessibilite_pret
 }
 
 # bureau_arrete : ends every process started here, last started first, and removes the private
@@ -710,3 +734,78 @@ zone_de_travail()
     fi
 }
 
+
+# --- Serving another program ----------------------------------------------------------------
+# bash bureau.sh --service [OPTION...] brings the desktop up (options of bureau_demarre), writes
+# its environment to DOSSIER/environnement (NUL-separated, as env -0 does) and answers
+# "pret DOSSIER" on its standard output; then it runs one command per line of its standard input
+# and answers each with "ok PID_XVFB PID_BUS PID_GESTIONNAIRE PID_BARRE" ("-" for none). A failed
+# command ends the service with its message on standard error; the end of standard input ends the
+# desktop. tests/desktop/harnais.py drives it so.
+#   pids                      the answer alone
+#   tous                      "ok" then every PID started here
+#   redemarre_barre           a new tray host in place of the old one
+#   arrete_barre / lance_barre
+#   arrete_gestionnaire       openbox ends
+#   lance_gestionnaire        a new openbox
+#   remplace_gestionnaire     a new openbox --replace, the old one gone
+#   tue_serveur               the X server killed (SIGKILL)
+
+_bureau_reponse()
+{
+    echo "ok ${BUREAU_PID_XVFB:--} ${BUREAU_PID_BUS:--} ${BUREAU_PID_GESTIONNAIRE:--} ${BUREAU_PID_BARRE:--}"
+}
+
+_bureau_lance_gestionnaire()
+{
+    _bureau_demarre_processus openbox openbox "$@"
+    BUREAU_PID_GESTIONNAIRE=$BUREAU_DERNIER_PID
+}
+
+bureau_service()
+{
+    exec 3>&1 1>&2
+    bureau_demarre "$@"
+    env -0 >"$BUREAU_DOSSIER/environnement"
+    echo "pret $BUREAU_DOSSIER" >&3
+    local commande ancien
+    while read -r commande; do
+        case $commande in
+        pids) ;;
+        tous)
+            echo "ok ${BUREAU_PIDS[*]}" >&3
+            continue
+            ;;
+        redemarre_barre) redemarre_barre ;;
+        arrete_barre)
+            arrete_processus "$BUREAU_PID_BARRE"
+            BUREAU_PID_BARRE=""
+            ;;
+        lance_barre) _bureau_barre ;;
+        arrete_gestionnaire)
+            arrete_processus "$BUREAU_PID_GESTIONNAIRE"
+            BUREAU_PID_GESTIONNAIRE=""
+            ;;
+        lance_gestionnaire) _bureau_lance_gestionnaire ;;
+        remplace_gestionnaire)
+            ancien=$BUREAU_PID_GESTIONNAIRE
+            _bureau_lance_gestionnaire --replace
+            attends_que "$BUREAU_DELAI" "l'ancien gestionnaire ne cède pas la place" _bureau_termine "$ancien"
+            arrete_processus "$ancien"
+            ;;
+        tue_serveur)
+            kill -KILL "$BUREAU_PID_XVFB" 2>/dev/null || true
+            attends_que "$BUREAU_DELAI" "le serveur X survit à SIGKILL" _bureau_termine "$BUREAU_PID_XVFB"
+            arrete_processus "$BUREAU_PID_XVFB"
+            BUREAU_PID_XVFB=""
+            ;;
+        *) echec "bureau_service : commande inconnue $commande" ;;
+        esac
+        _bureau_reponse >&3
+    done
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" && ${1-} == --service ]]; then
+    shift
+    bureau_service "$@"
+fi

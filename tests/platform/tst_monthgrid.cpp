@@ -281,7 +281,8 @@ void TstMonthgrid::focusAndDescriptionFollowSelection()
     const auto attendu = FormatDate("dddd d mmmm yyyy", EncodeDate(2025, 3, 13));
     QCOMPARE(grille->accessibleDescription(), QString::fromStdString(attendu));
     QTest::mousePress(grille, Qt::LeftButton, {}, Centre(20));
-    QVERIFY(grille->accessibleDescription().contains(QStringLiteral("20")));
+    QCOMPARE(grille->accessibleDescription(),
+             QString::fromStdString(FormatDate("dddd d mmmm yyyy", EncodeDate(2025, 3, 20))));
     QTest::mouseRelease(grille, Qt::LeftButton, {}, Centre(20));
 }
 

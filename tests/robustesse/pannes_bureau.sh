@@ -201,16 +201,38 @@ cas_serveur()
 }
 
 # The real program killed at random instants after Escape, around its save: whatever the
-# instant, the settings file is missing (the first save had not happened) or whole.
+# instant, the settings file is missing (the first save had not happened) or whole. The instants
+# spread evenly from 0 to twice the time one Escape takes to be saved, measured here first, so
+# that kills land both before and after the save; the case fails unless both happened.
 cas_sauvegarde()
 {
-    local morts=${MORTS_SAUVEGARDE:-30} n avant apres delai
+    local morts=${MORTS_SAUVEGARDE:-30} n avant apres delai debut duree_us
+    ((morts >= 2)) || echec "MORTS_SAUVEGARDE : au moins 2"
     local -A issues=([avant]=0 [apres]=0)
     echo "== Dorvane tué juste après Échap, $morts fois"
     # No window manager: the case is about the file, and launches this close together make a
     # window manager's own pace part of the test.
     bureau_demarre --sans-gestionnaire
     prepare_programme "$binaire"
+
+    # One Escape until the file is written, as this build on this machine takes it now.
+    bureau_lance "$PROGRAMME"
+    PID=$BUREAU_DERNIER_PID
+    attends_fenetre "$NOM"
+    attends_etat_carte "$FENETRE" IsViewable
+    xdotool windowfocus --sync "$FENETRE" || echec "xdotool windowfocus"
+    debut=$(date +%s%N)
+    xdotool key --clearmodifiers Escape || echec "xdotool key"
+    # Polled without a pause: a save takes about a millisecond, a pause would be the measure.
+    local fin=$((SECONDS + BUREAU_DELAI))
+    until [[ -e $PROGRAMME.INI ]]; do
+        ((SECONDS < fin)) || echec "Échap n'enregistre pas les réglages (après $BUREAU_DELAI s)"
+    done
+    duree_us=$((($(date +%s%N) - debut) / 1000))
+    attends_que "$BUREAU_DELAI" "Échap n'enregistre pas une sauvegarde entière" sauvegarde_entiere "$PROGRAMME.INI"
+    tue "$PID"
+    echo "Échap enregistré en $duree_us µs : morts tirées entre 0 et $((2 * duree_us)) µs après la touche"
+
     for ((n = 1; n <= morts; n++)); do
         avant=$(sha1sum 2>/dev/null <"$PROGRAMME.INI" || echo absent)
         bureau_lance "$PROGRAMME"
@@ -219,10 +241,11 @@ cas_sauvegarde()
         attends_etat_carte "$FENETRE" IsViewable
         # A new place each time, so that each save differs from the one before.
         xdotool windowmove --sync "$FENETRE" $((100 + 7 * n)) $((100 + 5 * n)) || echec "xdotool windowmove"
-        # The key goes out while the kill is on its way: the kill lands before, during or after
-        # the save, which itself takes about a millisecond.
-        delai=$(printf '0.%03d' $((RANDOM % 8)))
-        xdotool key --window "$FENETRE" Escape 2>/dev/null &
+        xdotool windowfocus --sync "$FENETRE" || echec "xdotool windowfocus"
+        # The key goes out (XTEST, to the focused window) while the kill is on its way.
+        local us=$(((n - 1) * 2 * duree_us / (morts - 1)))
+        delai=$(printf '%d.%06d' $((us / 1000000)) $((us % 1000000)))
+        xdotool key --clearmodifiers Escape 2>/dev/null &
         local envoi=$!
         sleep "$delai"
         tue "$PID"
@@ -246,6 +269,8 @@ cas_sauvegarde()
         sauvegarde_entiere "$reste" || echec "fichier temporaire abîmé : $reste"
     done
     echo "$morts morts : ${issues[avant]} avant la sauvegarde, ${issues[apres]} après ; dossier : $(ls -A "$DOSSIER_PROGRAMME" | tr '\n' ' ')"
+    ((issues[avant] > 0)) || echec "aucune mort n'a précédé la sauvegarde : le cas n'a rien tué pendant qu'elle se préparait"
+    ((issues[apres] > 0)) || echec "aucune mort n'a suivi la sauvegarde : le cas n'a jamais laissé finir une sauvegarde"
     bureau_arrete
 }
 

@@ -11,9 +11,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -53,6 +56,23 @@ public:
         return QObject::event(evenement);
     }
 };
+
+// The controls' places, "name left top width height" a line, from tests/disposition.txt.
+QHash<QString, QRect> Disposition()
+{
+    QFile fichier(QStringLiteral(DISPOSITION));
+    if (!fichier.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QHash<QString, QRect> places;
+    while (!fichier.atEnd()) {
+        const QString ligne = QString::fromUtf8(fichier.readLine()).section(u'#', 0, 0);
+        const QStringList champs = ligne.split(u' ', Qt::SkipEmptyParts);
+        if (champs.size() == 5)
+            places.insert(champs[0], QRect(champs[1].toInt(), champs[2].toInt(),
+                                           champs[3].toInt(), champs[4].toInt()));
+    }
+    return places;
+}
 
 } // namespace
 
@@ -95,29 +115,38 @@ void TestFVorlin::disposition_data()
     QTest::addColumn<QString>("texte");
     QTest::addColumn<QString>("hint");
 
-    const auto ligne = [](const char *nom, const char *classe, QRect place, const char *texte,
-                          const char *hint) {
-        QTest::newRow(nom) << QString::fromLatin1(nom) << QString::fromLatin1(classe) << place
+    // The places come from the table the desktop flows read too; every control it names has a
+    // row here, and every row a place there.
+    const QHash<QString, QRect> places = Disposition();
+    QSet<QString> sansPlace;
+    int lignes = 0;
+    const auto ligne = [&](const char *nom, const char *classe, const char *texte,
+                           const char *hint) {
+        ++lignes;
+        const QString cle = QString::fromLatin1(nom);
+        if (!places.contains(cle))
+            sansPlace.insert(cle);
+        QTest::newRow(nom) << cle << QString::fromLatin1(classe) << places.value(cle)
                            << QString::fromUtf8(texte) << QString::fromUtf8(hint);
     };
-    ligne("CpR", "QPushButton", {8, 3, 18, 18}, "©", nullptr);
-    ligne("PanelMnth", "TPanel", {48, 1, 145, 22}, nullptr, nullptr);
-    ligne("BtAggr", "TBitBtn", {214, 2, 20, 20}, "", "Cache jours fériés.");
-    ligne("ButtonPrevYr", "TBitBtn", {8, 24, 28, 23}, "", "Année précédente.");
-    ligne("BitBtnPrevMnth", "TBitBtn", {43, 24, 14, 23}, "", "Mois précédent.");
-    ligne("btntoday", "QPushButton", {65, 24, 113, 23}, "&Aujourd'hui ",
-          "Positionne sur la date du jour.");
-    ligne("BitBtnNextMnth", "TBitBtn", {185, 24, 14, 23}, "", "Mois suivant.");
-    ligne("ButtonNextYr", "TBitBtn", {206, 24, 28, 23}, "", "Année suivante.");
-    ligne("Calendar1", "TCalendar", {8, 48, 225, 113}, nullptr, nullptr);
-    ligne("BitBtnChgStrtDay", "TBitBtn", {8, 168, 225, 23}, "&Change le 1er jour de la semaine",
+    ligne("CpR", "QPushButton", "©", nullptr);
+    ligne("PanelMnth", "TPanel", nullptr, nullptr);
+    ligne("BtAggr", "TBitBtn", "", "Cache jours fériés.");
+    ligne("ButtonPrevYr", "TBitBtn", "", "Année précédente.");
+    ligne("BitBtnPrevMnth", "TBitBtn", "", "Mois précédent.");
+    ligne("btntoday", "QPushButton", "&Aujourd'hui ", "Positionne sur la date du jour.");
+    ligne("BitBtnNextMnth", "TBitBtn", "", "Mois suivant.");
+    ligne("ButtonNextYr", "TBitBtn", "", "Année suivante.");
+    ligne("Calendar1", "TCalendar", nullptr, nullptr);
+    ligne("BitBtnChgStrtDay", "TBitBtn", "&Change le 1er jour de la semaine",
           "Décale les colonnes semaine\r\nvers la gauche.");
-    ligne("ChVisibleDem", "TCheckBox", {8, 200, 129, 17}, "&Visible au démarrage",
+    ligne("ChVisibleDem", "TCheckBox", "&Visible au démarrage",
           "Application visible\r\nou non au démarrage\r\nTray Icon.");
-    ligne("ChAide", "TCheckBox", {145, 200, 89, 17}, "Ai&de activée",
-          "Montre/Cache l'aide\r\ncontextuelle.");
-    ligne("CbRtre", "TBitBtn", {360, 56, 20, 20}, "", "Affiche jours fériés.");
-    ligne("CbtAggr", "TBitBtn", {360, 80, 20, 20}, "", "Cache jours fériés.");
+    ligne("ChAide", "TCheckBox", "Ai&de activée", "Montre/Cache l'aide\r\ncontextuelle.");
+    ligne("CbRtre", "TBitBtn", "", "Affiche jours fériés.");
+    ligne("CbtAggr", "TBitBtn", "", "Cache jours fériés.");
+    QVERIFY2(sansPlace.isEmpty(), qPrintable(QStringList(sansPlace.values()).join(u' ')));
+    QCOMPARE(places.size(), lignes);
 }
 
 // The window as it stands before start-up fills it.
@@ -185,8 +214,9 @@ void TestFVorlin::demarrage()
     QCOMPARE(int(AnneeFeries), aujourdhui.annee);
     QVERIFY(f->LbPaques->text().startsWith(QStringLiteral("Pâques : ")));
     QVERIFY(f->LblNoel->text().endsWith(QString::number(aujourdhui.annee)));
+    // Start-up fills the copyright line that the settings file and the "©" hint carry.
+    QCOMPARE(LigneCopyright, TexteCopyright());
     QCOMPARE(Hint(f->CpR), QString::fromStdString(LigneCopyright));
-    QVERIFY(!LigneCopyright.empty());
     QVERIFY(!Quitter);
     QVERIFY(Application->ShowMainForm());
     QVERIFY(!f->Visible());

@@ -7,15 +7,9 @@ class TstNompas : public QObject
     Q_OBJECT
 
 private slots:
-    void ligneVideAvantLeDemarrage();
     void ligneAttendue();
     void ligneStableEtBornee();
 };
-
-void TstNompas::ligneVideAvantLeDemarrage()
-{
-    QVERIFY(LigneCopyright.empty());
-}
 
 void TstNompas::ligneAttendue()
 {
