@@ -37,15 +37,34 @@ xcb_atom_t Atome(xcb_connection_t *x11, const char *nom)
     return atome ? atome->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+xcb_connection_t *ConnexionX11()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers as X11 too, with no connection.
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Qt writes WM_TRANSIENT_FOR only as it maps a window; written again, the window manager
+// reads it again.
+void RedisTransitoire(QWidget *boite, QWidget *fenetre)
+{
+    xcb_connection_t *connexion = ConnexionX11();
+    if (!connexion || !boite->testAttribute(Qt::WA_WState_Created)
+        || !fenetre->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t proprietaire = xcb_window_t(fenetre->winId());
+    xcb_change_property(connexion, XCB_PROP_MODE_REPLACE, xcb_window_t(boite->winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &proprietaire);
+    xcb_flush(connexion);
+}
+
 // A window left on another virtual desktop comes to the one in view rather than the view
 // going to it: it is called from the tray, which stands on every desktop, and it is the
 // desktop the user is looking at that the user wants it on (as KDE's tray items do). Asked
 // of the window manager the EWMH way; other platforms have no virtual desktops to mind.
 void AmeneSurLeBureauCourant(QWidget *fenetre)
 {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    // The offscreen platform answers as X11 too, with no connection.
-    xcb_connection_t *connexion = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connexion = ConnexionX11();
     if (!connexion || !fenetre->testAttribute(Qt::WA_WState_Created))
         return;
     const xcb_window_t racine = xcb_setup_roots_iterator(xcb_get_setup(connexion)).data->root;
@@ -119,6 +138,10 @@ void TForm::SetFocus()
     activateWindow();
     QWidget *boite = QApplication::activeModalWidget();
     if (boite && boite->parentWidget() == this) {
+        // A box opened while its window was hidden was framed before that window: the window
+        // manager then took it for a box of its own. Told again whose box it is, it keeps it
+        // in front of its window from now on.
+        RedisTransitoire(boite, this);
         boite->raise();
         boite->activateWindow();
     }
