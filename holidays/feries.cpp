@@ -3,7 +3,6 @@
 #include "conversions.h"
 #include "paques.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace
@@ -42,13 +41,6 @@ constexpr std::array<Fixe, 8> Fixes{{
     {"LblNoel", "Noël : ", 12, 25},
 }};
 
-std::string QuatreChiffres(int annee)
-{
-    char tampon[16];
-    const int n = std::snprintf(tampon, sizeof tampon, "%04d", annee);
-    return std::string(tampon, static_cast<std::size_t>(n));
-}
-
 // Takes the text up to the separator off the front of reste.
 std::string_view Coupe(std::string_view &reste, std::string_view separateur)
 {
@@ -78,7 +70,7 @@ TLigneFerie Ligne(std::string_view label, std::string_view prefixe, TDate date, 
 
 std::array<TLigneFerie, 13> ListeFeries(int annee, const DonneesDates &donnees)
 {
-    const TDate paques = RelitDate(DatePaques(QuatreChiffres(annee), donnees), donnees.separateur);
+    const TDate paques = RelitDate(DatePaques(IntToStr(annee), donnees), donnees.separateur);
     std::array<TLigneFerie, 13> lignes;
     std::size_t n = 0;
     for (const Mobile &ligne : Mobiles)

@@ -11,12 +11,10 @@ paquets=(
   xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
   # the compact dialog font the window is laid out for (Arial metrics)
   fonts-liberation2
-  # reading back what the desktop shows: the tray tip and the error box
-  tesseract-ocr tesseract-ocr-fra
   # fuzzing of the parsers (make test-fuzz): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
-  # integration tests: desktop entries, the iCalendar export, a StatusNotifierItem host and a
-  # screen reader's view (AT-SPI) on a private bus
+  # integration tests (desktop entries, the iCalendar export, a StatusNotifierItem host) and
+  # the desktop flows, which read the program's windows as a screen reader does (AT-SPI)
   desktop-file-utils python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi
   gir1.2-atspi-2.0
 )

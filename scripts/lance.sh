@@ -38,9 +38,10 @@ capture="$(cd "$construction" && pwd)/dorvane-capture.png"
 capture_ecran "$capture"
 echo "Capture d'écran : $capture"
 
-# The tray menu reads "A&fficher Dorvane", a separator, "Fe&rmer": the second entry ends it.
+# The tray menu reads "A&fficher Dorvane", a separator, "Fe&rmer": Up goes to the last entry.
 clic_droit "$ICONE"
-clic_menu "$nom" 2
+attends_que "$BUREAU_DELAI" "le menu de Dorvane ne s'ouvre pas" menu_ouvert "$nom"
+xdotool key --clearmodifiers Up Return
 attends_fin "$pid"
 if ((BUREAU_CODE_SORTIE != 0)); then
     echo "lance.sh : Dorvane s'est terminé avec le code $BUREAU_CODE_SORTIE" >&2

@@ -6,7 +6,7 @@
 #include "localedates.h"
 
 #include <charconv>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,19 +33,6 @@ std::optional<int> LitAnnee(std::string_view texte)
     return annee;
 }
 
-void AjouteChiffres(std::string &sortie, const char *format, int a, int b, int c)
-{
-    char tampon[32];
-    const int n = std::snprintf(tampon, sizeof tampon, format, a, b, c);
-    sortie.append(tampon, static_cast<std::size_t>(n));
-}
-
-void AjouteDate(std::string &sortie, TDate date)
-{
-    const DateDecodee d = DecodeDate(date);
-    AjouteChiffres(sortie, "%04d-%02d-%02d", d.annee, d.mois, d.jour);
-}
-
 // Writes out whatever has piled up once it is large, so that all the years fit in little memory.
 void Vide(std::string &sortie, bool toutLeReste = false)
 {
@@ -61,7 +48,7 @@ void EcritLignes(int premiere, int derniere, const DonneesDates &donnees)
     std::string sortie;
     for (int annee = premiere; annee <= derniere; ++annee) {
         for (const TLigneFerie &ligne : ListeFeries(annee, donnees)) {
-            AjouteDate(sortie, ligne.date);
+            sortie += FormatDate("yyyy-mm-dd", ligne.date, donnees);
             sortie += '\t';
             sortie += ligne.texte;
             sortie += '\n';
@@ -146,27 +133,16 @@ std::string Identifiant(std::string_view nom)
 // The moment the file is written, in UTC: "20260415T093000Z".
 std::string HorodatageUtc()
 {
-    using namespace std::chrono;
-    const auto maintenant = floor<seconds>(system_clock::now());
-    const auto jour = floor<days>(maintenant);
-    const year_month_day date{jour};
-    const hh_mm_ss heure{maintenant - jour};
-    std::string texte;
-    AjouteChiffres(texte, "%04d%02d%02d", static_cast<int>(date.year()),
-                   static_cast<int>(static_cast<unsigned>(date.month())),
-                   static_cast<int>(static_cast<unsigned>(date.day())));
-    AjouteChiffres(texte, "T%02d%02d%02dZ", static_cast<int>(heure.hours().count()),
-                   static_cast<int>(heure.minutes().count()),
-                   static_cast<int>(heure.seconds().count()));
-    return texte;
+    const std::time_t maintenant = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&maintenant, &utc);
+    char texte[32];
+    return std::string(texte, std::strftime(texte, sizeof texte, "%Y%m%dT%H%M%SZ", &utc));
 }
 
 std::string DateIcs(TDate date)
 {
-    const DateDecodee d = DecodeDate(date);
-    std::string texte;
-    AjouteChiffres(texte, "%04d%02d%02d", d.annee, d.mois, d.jour);
-    return texte;
+    return FormatDate("yyyymmdd", date);
 }
 
 void EcritIcs(int premiere, int derniere, const DonneesDates &donnees)

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "controls.h"
+#include "couleurs.h"
 #include "dateformat.h"
 #include "dates.h"
 #include "feries.h"
@@ -17,12 +18,14 @@ bool Quitter = false;
 bool MontreFeries = false;
 std::uint16_t AnneeFeries = 0;
 
-const std::array<QString, 12> NomsMois = {
-    QStringLiteral("janvier"), QStringLiteral("février"), QStringLiteral("mars"),
-    QStringLiteral("avril"),   QStringLiteral("mai"),     QStringLiteral("juin"),
-    QStringLiteral("juillet"), QStringLiteral("août"),    QStringLiteral("septembre"),
-    QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre"),
-};
+// The French month names that the formatter falls back on, in lower case.
+const std::array<QString, 12> NomsMois = [] {
+    std::array<QString, 12> noms;
+    const DonneesDates francaises = DonneesDates::francaises();
+    for (std::size_t mois = 0; mois < noms.size(); ++mois)
+        noms[mois] = QString::fromStdString(francaises.mois[mois]).toLower();
+    return noms;
+}();
 
 QString TexteMois(int jour, int mois, int annee)
 {
@@ -292,25 +295,25 @@ void TFVorlin::Calendar1Change(QObject *)
 
 void TFVorlin::BitBtnPrevMnthClick(QObject *)
 {
-    if (Calendar1->Year() >= 1800)
+    if (Calendar1->Year() >= AnneeFeriesMin)
         Calendar1->ChangeMonth(-1);
 }
 
 void TFVorlin::BitBtnNextMnthClick(QObject *)
 {
-    if (Calendar1->Year() <= 9998)
+    if (Calendar1->Year() <= AnneeFeriesMax)
         Calendar1->ChangeMonth(+1);
 }
 
 void TFVorlin::ButtonPrevYrClick(QObject *)
 {
-    if (Calendar1->Year() >= 1800)
+    if (Calendar1->Year() >= AnneeFeriesMin)
         Calendar1->ChangeYear(-1);
 }
 
 void TFVorlin::ButtonNextYrClick(QObject *)
 {
-    if (Calendar1->Year() <= 9998)
+    if (Calendar1->Year() <= AnneeFeriesMax)
         Calendar1->ChangeYear(+1);
 }
 

@@ -1,6 +1,8 @@
 # shellcheck shell=bash disable=SC2034  # variables set here are read by the sourcing scripts
 # A private virtual desktop for driving Dorvane from outside: an X server, its own D-Bus session,
-# a window manager and an XEmbed tray host, all started by PID and ended by PID.
+# a window manager, an XEmbed tray host and, if asked, the accessibility bus, all started by PID
+# and ended by PID. The desktop flows drive it from Python (harnais.py, through bureau_service);
+# shell scripts source it for the few helpers below.
 #
 #   source tests/desktop/bureau.sh
 #   bureau_demarre                  # ends everything by itself when the script exits
@@ -33,7 +35,6 @@ BUREAU_DERNIER_JOURNAL=""
 BUREAU_CODE_SORTIE=""
 _BUREAU_LANCEMENTS=0
 _BUREAU_AVEC_GESTIONNAIRE=1
-_BUREAU_SURVOLS=0
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
 outils_ou_saut()
@@ -438,28 +439,6 @@ etat_carte()
     xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p' | grep .
 }
 
-# cadre WID : "gauche droite haut bas", the frame the window manager draws around the window
-# (0 0 0 0 without one).
-cadre()
-{
-    local valeurs
-    valeurs=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
-    if [[ -z $valeurs ]]; then
-        echo "0 0 0 0"
-    else
-        echo "${valeurs//,/}"
-    fi
-}
-
-# geometrie_exterieure WID : "x y largeur hauteur" of the window with its frame.
-geometrie_exterieure()
-{
-    local x y l h g d ha b
-    read -r x y l h < <(geometrie "$1") || return 1
-    read -r g d ha b < <(cadre "$1")
-    echo "$((x - g)) $((y - ha)) $((l + g + d)) $((h + ha + b))"
-}
-
 # --- Waits: set a variable or end the script with a message ---------------------------------
 
 # attends_icone NOM [DELAI] : waits for the tray icon of NOM to dock; sets ICONE.
@@ -504,105 +483,15 @@ _bureau_centre_ou_echec()
     read -r x y <<<"$position"
 }
 
-# survole WID : brings the pointer onto WID from elsewhere, never twice on the same pixel in a
-# row (a motion back to the very last position is dropped by Qt).
-survole()
-{
-    local x y
-    _bureau_centre_ou_echec "$1"
-    _BUREAU_SURVOLS=$(((_BUREAU_SURVOLS + 1) % 4))
-    xdotool mousemove 5 5 || echec "xdotool mousemove"
-    sleep 0.05
-    xdotool mousemove $((x - 1 + _BUREAU_SURVOLS % 2)) $((y - 1 + _BUREAU_SURVOLS / 2)) ||
-        echec "xdotool mousemove"
-}
-
-# clic WID / double_clic WID / clic_droit WID : clicks in the middle of WID.
-clic()
-{
-    local x y
-    _bureau_centre_ou_echec "$1"
-    xdotool mousemove "$x" "$y" click 1 || echec "clic sur $1"
-}
-
-double_clic()
-{
-    local x y
-    _bureau_centre_ou_echec "$1"
-    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1 || echec "double clic sur $1"
-}
-
+# clic_droit WID : a right click in the middle of WID, after the moment a hand takes between
+# reaching it and pressing (a press in the very instant the pointer arrives is now and then lost).
 clic_droit()
 {
     local x y
     _bureau_centre_ou_echec "$1"
-    xdotool mousemove "$x" "$y" click 3 || echec "clic droit sur $1"
-}
-
-# touche WID TOUCHE... : gives WID the focus, then types the keys (xdotool names: Escape,
-# alt+F4, Return...) as real key presses, so the window manager sees its own shortcuts too.
-touche()
-{
-    local w=$1
-    shift
-    if [[ -n $BUREAU_PID_GESTIONNAIRE ]]; then
-        xdotool windowactivate --sync "$w" || echec "la fenêtre $w ne devient pas active"
-    else
-        xdotool windowfocus --sync "$w" || echec "la fenêtre $w ne prend pas le focus"
-    fi
-    xdotool key --clearmodifiers "$@" || echec "touches $* vers $w"
-}
-
-# touche_envoyee WID TOUCHE... : sends the keys to WID alone, as synthetic events; the window
-# manager never sees them and the focus does not move.
-touche_envoyee()
-{
-    local w=$1
-    shift
-    xdotool key --window "$w" "$@" || echec "touches $* vers $w"
-}
-
-# lignes_du_menu WID : "haut bas" (rows inside WID) of each line of text in the menu WID, top
-# to bottom. Separators and the border are too pale or too thin to count as text.
-lignes_du_menu()
-{
-    local bord=2 y=0 debut=-1 vide=0 valeur
-    local -a profil
-    # One value per row: how much of the row is dark.
-    read -r -a profil <<<"$(import -window "$1" png:- 2>/dev/null |
-        convert png:- -shave "${bord}x${bord}" -colorspace Gray -threshold 50% -negate \
-            -scale '1x!' -depth 8 gray:- | od -An -v -tu1 | tr '\n' ' ')"
-    ((${#profil[@]} > 0)) || return 1
-    for valeur in "${profil[@]}" 0 0 0; do
-        if ((valeur > 0)); then
-            ((debut < 0)) && debut=$y
-            vide=0
-        elif ((debut >= 0)); then
-            # A mnemonic's underline sits a row or two below its letters: same line.
-            if ((++vide > 2)); then
-                local fin=$((y - vide))
-                ((fin - debut >= 3)) && echo "$((debut + bord)) $((fin + bord))"
-                debut=-1
-            fi
-        fi
-        ((++y))
-    done
-}
-
-# clic_menu NOM RANG : clicks the RANG-th entry (1 = first, separators not counted) of the popup
-# menu that program NOM has open.
-clic_menu()
-{
-    local nom=$1 rang=$2 menu x y l h lignes haut bas
-    attends_valeur menu "$BUREAU_DELAI" "le menu de $nom ne s'ouvre pas" menu_ouvert "$nom"
-    read -r x y l h < <(geometrie "$menu") || echec "le menu de $nom s'est refermé"
-    mapfile -t lignes < <(lignes_du_menu "$menu")
-    ((${#lignes[@]} >= rang)) ||
-        echec "le menu de $nom montre ${#lignes[@]} entrée(s), pas d'entrée n° $rang"
-    read -r haut bas <<<"${lignes[rang - 1]}"
-    xdotool mousemove $((x + l / 2)) $((y + (haut + bas) / 2)) || echec "xdotool mousemove"
-    sleep 0.1
-    xdotool click 1 || echec "clic sur l'entrée $rang du menu de $nom"
+    xdotool mousemove "$x" "$y" || echec "xdotool mousemove vers $1"
+    sleep 0.15
+    xdotool click 3 || echec "clic droit sur $1"
 }
 
 # capture_ecran FICHIER : the whole screen as a picture (PNG by the file's extension).
@@ -610,130 +499,6 @@ capture_ecran()
 {
     import -window root "$1" 2>>"$BUREAU_DOSSIER/import.log" || echec "capture d'écran vers $1 impossible"
 }
-
-# --- Inside a window: points and parts of its client area ----------------------------------
-# Qt draws its controls inside the one X window of their top-level window, so a control is
-# reached by its place in the client area (the window less the frame, origin at its top left).
-
-# point_client WID X Y : "x y" on the screen of the point X,Y of WID's client area.
-point_client()
-{
-    local x y l h
-    read -r x y l h < <(geometrie "$1") || return 1
-    echo "$((x + $2)) $((y + $3))"
-}
-
-_bureau_point_ou_echec()
-{
-    local position
-    position=$(point_client "$@") || echec "la fenêtre $1 n'existe plus"
-    read -r x y <<<"$position"
-}
-
-# clic_client WID X Y : a left click at X,Y of WID's client area.
-clic_client()
-{
-    local x y
-    _bureau_point_ou_echec "$@"
-    xdotool mousemove "$x" "$y" click 1 || echec "clic en $2,$3 de $1"
-}
-
-# survole_client WID X Y : brings the pointer onto X,Y of WID's client area from elsewhere, as
-# survole does (never twice on the same pixel in a row).
-survole_client()
-{
-    local x y
-    _bureau_point_ou_echec "$@"
-    _BUREAU_SURVOLS=$(((_BUREAU_SURVOLS + 1) % 4))
-    xdotool mousemove 5 5 || echec "xdotool mousemove"
-    sleep 0.05
-    xdotool mousemove $((x - 1 + _BUREAU_SURVOLS % 2)) $((y - 1 + _BUREAU_SURVOLS / 2)) ||
-        echec "xdotool mousemove"
-}
-
-# capture_zone WID X Y L H FICHIER : the L x H part at X,Y of WID's client area as the screen
-# shows it (whatever lies on top included), as a picture.
-capture_zone()
-{
-    local x y
-    _bureau_point_ou_echec "$1" "$2" "$3"
-    import -window root -crop "${4}x${5}+${x}+${y}" +repage "$6" 2>>"$BUREAU_DOSSIER/import.log" ||
-        echec "capture de la zone $2,$3 ${4}x$5 de $1 impossible"
-}
-
-# empreinte_zone WID X Y L H : a digest of the pixels of that part of WID's client area; equal
-# digests mean identical pixels.
-empreinte_zone()
-{
-    local x y
-    read -r x y < <(point_client "$1" "$2" "$3") || return 1
-    import -window root -crop "${4}x${5}+${x}+${y}" +repage -depth 8 rgb:- 2>>"$BUREAU_DOSSIER/import.log" |
-        sha1sum | cut -c1-40
-}
-
-# pixels_de_couleur WID X Y L H COULEUR [FLOU] : how many pixels of that part of WID's client
-# area have the colour COULEUR ("#008000"), give or take FLOU percent (default 10).
-pixels_de_couleur()
-{
-    local x y
-    read -r x y < <(point_client "$1" "$2" "$3") || return 1
-    import -window root -crop "${4}x${5}+${x}+${y}" +repage png:- 2>>"$BUREAU_DOSSIER/import.log" |
-        convert png:- -alpha off -fuzz "${7:-10}%" -fill black +opaque "$6" -fill white -opaque "$6" \
-            -format '%[fx:round(mean*w*h)]\n' info:
-}
-
-# couleur_point WID X Y : the colour "#rrggbb" of the pixel at X,Y of WID's client area.
-couleur_point()
-{
-    local x y
-    read -r x y < <(point_client "$1" "$2" "$3") || return 1
-    import -window root -crop "1x1+${x}+${y}" +repage png:- 2>>"$BUREAU_DOSSIER/import.log" |
-        convert png:- -alpha off -depth 8 -format '#%[hex:p{0,0}]\n' info: | tr 'A-F' 'a-f'
-}
-
-# bulle_visible NOM : the tooltip window that program NOM shows (mapped, of the tooltip type).
-bulle_visible()
-{
-    local w
-    for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
-        if [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *'= _NET_WM_WINDOW_TYPE_TOOLTIP'* ]]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
-# autre_fenetre NOM EXCLUE [TITRE] : a mapped top-level window of class NOM, other than EXCLUE,
-# whose title matches TITRE (default ^Dorvane$): a dialog beside the main window.
-autre_fenetre()
-{
-    local nom=$1 exclue=$2 titre=${3:-^Dorvane\$} w c
-    local -A de_la_classe=()
-    for c in $(xdotool search --onlyvisible --class "^$nom\$" 2>/dev/null); do de_la_classe[$c]=1; done
-    for w in $(xdotool search --onlyvisible --name "$titre" 2>/dev/null); do
-        if [[ $w != "$exclue" && -n ${de_la_classe[$w]-} ]]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
-# zone_de_travail : "x y largeur hauteur" of the desktop's work area (the screen less the docks
-# such as the tray host), as the window manager announces it; the whole screen without one.
-zone_de_travail()
-{
-    local valeurs
-    valeurs=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = //p' |
-        cut -d, -f1-4)
-    if [[ -n $valeurs ]]; then
-        echo "${valeurs//,/}"
-    else
-        xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/0 0 \1 \2/p'
-    fi
-}
-
 
 # --- Serving another program ----------------------------------------------------------------
 # bash bureau.sh --service [OPTION...] brings the desktop up (options of bureau_demarre), writes
@@ -794,6 +559,8 @@ bureau_service()
             arrete_processus "$ancien"
             ;;
         tue_serveur)
+            # Forgotten as a job first, or the shell reports the kill on the test's output.
+            disown "$BUREAU_PID_XVFB" 2>/dev/null || true
             kill -KILL "$BUREAU_PID_XVFB" 2>/dev/null || true
             attends_que "$BUREAU_DELAI" "le serveur X survit à SIGKILL" _bureau_termine "$BUREAU_PID_XVFB"
             arrete_processus "$BUREAU_PID_XVFB"

@@ -30,7 +30,10 @@ import time
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "integration"))
 
-import attente  # noqa: E402
+try:
+    import attente  # noqa: E402
+except ImportError:  # no python3-gi: Bureau() ends the test as skipped (modules_ou_saut)
+    attente = None
 
 BUREAU_SH = os.path.join(ICI, "bureau.sh")
 # Default bound of a wait, in seconds: what a loaded machine under the sanitizers needs at worst
@@ -109,10 +112,12 @@ def run(corps, nom, captures=None):
         print(f"{saut} ; test sauté")
         return 77
     except Echec as echec:
-        if captures and Bureau.courant is not None:
-            fichier = os.path.join(captures, f"{nom}-echec.png")
-            if _commande(["import", "-window", "root", fichier]) is not None:
-                print(f"capture de l'échec : {fichier}", file=sys.stderr)
+        if Bureau.courant is not None:
+            if captures:
+                fichier = os.path.join(captures, f"{nom}-echec.png")
+                if _commande(["import", "-window", "root", fichier]) is not None:
+                    print(f"capture de l'échec : {fichier}", file=sys.stderr)
+            Bureau.courant.montre_journaux()
         print(f"ÉCHEC : {echec}", file=sys.stderr)
         return 1
     finally:
@@ -180,8 +185,10 @@ class Bureau:
     def __enter__(self):
         return self
 
-    def __exit__(self, *_):
-        self.arrete()
+    def __exit__(self, erreur, *_):
+        # On a failure the desktop stays up for run() to photograph it and show its logs.
+        if erreur is None:
+            self.arrete()
 
     def _demande(self, commande):
         if self._service.poll() is not None:
@@ -222,6 +229,16 @@ class Bureau:
 
     def tue_serveur(self):
         self._demande("tue_serveur")
+
+    def montre_journaux(self, lignes=15):
+        """The end of each log of the desktop and of the programs launched on it."""
+        for fichier in sorted(os.listdir(self.dossier)):
+            if fichier.endswith(".log"):
+                with open(os.path.join(self.dossier, fichier), encoding="utf-8",
+                          errors="replace") as journal:
+                    fin = journal.read().splitlines()[-lignes:]
+                if fin:
+                    print(f"--- {fichier} (fin)", *fin, sep="\n", file=sys.stderr)
 
     def programme(self, binaire):
         return Programme(self, binaire)
@@ -276,7 +293,8 @@ class Programme:
         self.chemin = os.path.join(self.dossier, self.nom)
         shutil.copy2(binaire, self.chemin)
         self.ini = self.chemin + ".INI"
-        self.journal = os.path.join(self.dossier, "journal.log")
+        # Beside the folder, not in it: the folder holds what the program itself leaves.
+        self.journal = self.dossier + ".log"
         self.processus = None
 
     def ecrit_ini(self, *lignes):

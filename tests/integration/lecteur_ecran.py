@@ -186,8 +186,10 @@ def etapes(processus, feries):
         # Up unless the week above is in the previous month; no wrapping at the edges.
         touche, ecart = ("Up", -7) if aujourdhui.day > 7 else ("Down", 7)
         cible = aujourdhui + datetime.timedelta(days=ecart)
+        # As a keyboard types it: the window activated, the key through XTEST.
         identifiant = x11_fenetre()
-        subprocess.run(["xdotool", "key", "--window", identifiant, touche], check=True)
+        subprocess.run(["xdotool", "windowactivate", "--sync", identifiant], check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", touche], check=True)
         attends(lambda: date_complete(cible) in entendus, 5,
                 f"après {touche}, le focus n'annonce pas « {date_complete(cible)} » "
                 f"(entendu : {entendus})")

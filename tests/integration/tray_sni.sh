@@ -9,12 +9,12 @@ ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/../desktop/bureau.sh
 source "$ici/../desktop/bureau.sh"
 
-outils_ou_saut Xvfb xauth xdpyinfo xdotool xwininfo xprop dbus-daemon openbox
 if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
     echo "python3-gi absent ; test sauté"
     exit 77
 fi
 
+# Skips (77) where a desktop tool is missing.
 bureau_demarre --sans-barre
 prepare_programme "$programme"
 PYTHONPATH="$ici" "$python" "$ici/tray_sni.py" "$PROGRAMME"

@@ -63,8 +63,8 @@ void TestCoupure::Lance(QProcess &processus, const QString &etatInitial)
     processus.setArguments({dossier_.path(), etatInitial});
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processus.start();
-    QVERIFY2(processus.waitForStarted(5000), qPrintable(processus.errorString()));
-    QVERIFY2(processus.waitForReadyRead(5000), "le sauveur ne dit pas qu'il est prêt");
+    QVERIFY2(processus.waitForStarted(30000), qPrintable(processus.errorString()));
+    QVERIFY2(processus.waitForReadyRead(30000), "le sauveur ne dit pas qu'il est prêt");
 }
 
 // One save as long as it takes in this build (the sanitizers slow it tenfold) on this machine
@@ -104,7 +104,7 @@ void TestCoupure::tueEnPleineSauvegarde()
         // after at least one has finished.
         QThread::usleep(hasard->bounded(static_cast<quint32>(4 * dureeSauvegarde + 1)));
         sauveur.kill();
-        QVERIFY(sauveur.waitForFinished(5000));
+        QVERIFY(sauveur.waitForFinished(30000));
         QCOMPARE(sauveur.exitStatus(), QProcess::CrashExit);
 
         QFile fichier(fichier_);
@@ -155,8 +155,8 @@ void TestCoupure::deuxCopiesAlternees()
     }
     premier.kill();
     second.kill();
-    QVERIFY(premier.waitForFinished(5000));
-    QVERIFY(second.waitForFinished(5000));
+    QVERIFY(premier.waitForFinished(30000));
+    QVERIFY(second.waitForFinished(30000));
 
     QFile fichier(fichier_);
     QVERIFY(fichier.open(QIODevice::ReadOnly));

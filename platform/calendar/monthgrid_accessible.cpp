@@ -1,7 +1,6 @@
 #include "monthgrid_accessible.h"
 
 #include "dateformat.h"
-#include "form.h"
 #include "monthgrid.h"
 
 #include <QAccessible>
@@ -250,9 +249,6 @@ QAccessibleInterface *Fabrique(const QString &, QObject *objet)
 {
     if (auto *grille = qobject_cast<TCalendar *>(objet))
         return new CalendrierAccessible(grille);
-    // Qt gives a plain top-level widget the role of a filler; a reader announces a frame.
-    if (auto *fiche = qobject_cast<TForm *>(objet); fiche && fiche->isWindow())
-        return new QAccessibleWidget(fiche, QAccessible::Window);
     return nullptr;
 }
 

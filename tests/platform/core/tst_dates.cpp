@@ -123,24 +123,21 @@ void TestDates::dateInexistante()
 void TestDates::bissextile_data()
 {
     QTest::addColumn<int>("annee");
-    QTest::addColumn<bool>("bissextile");
     QTest::addColumn<int>("joursFevrier");
 
-    QTest::newRow("2024") << 2024 << true << 29;
-    QTest::newRow("2023") << 2023 << false << 28;
-    QTest::newRow("1900, siècle") << 1900 << false << 28;
-    QTest::newRow("2000, quatre siècles") << 2000 << true << 29;
-    QTest::newRow("4") << 4 << true << 29;
-    QTest::newRow("9999") << 9999 << false << 28;
+    QTest::newRow("2024") << 2024 << 29;
+    QTest::newRow("2023") << 2023 << 28;
+    QTest::newRow("1900, siècle") << 1900 << 28;
+    QTest::newRow("2000, quatre siècles") << 2000 << 29;
+    QTest::newRow("4") << 4 << 29;
+    QTest::newRow("9999") << 9999 << 28;
 }
 
 void TestDates::bissextile()
 {
     QFETCH(int, annee);
-    QFETCH(bool, bissextile);
     QFETCH(int, joursFevrier);
 
-    QCOMPARE(EstBissextile(annee), bissextile);
     QCOMPARE(JoursDansMois(annee, 2), joursFevrier);
     QCOMPARE(JoursDansMois(annee, 1), 31);
     QCOMPARE(JoursDansMois(annee, 4), 30);

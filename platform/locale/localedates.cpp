@@ -8,14 +8,6 @@
 
 namespace
 {
-qsizetype LongueurSerie(QStringView format, qsizetype debut)
-{
-    qsizetype fin = debut;
-    while (fin < format.size() && format[fin] == format[debut])
-        ++fin;
-    return fin - debut;
-}
-
 // Qt's quoting: '...' is literal text, '' a single quote inside or outside of it, and a quote
 // left open runs to the end. Returns the literal text; debut moves past it.
 QString LitTexteCite(QStringView format, qsizetype &debut)

@@ -239,6 +239,11 @@ void TstMonthgrid::todayFramedWithoutNotifying()
 {
     TCalendar neuve;
     neuve.resize(225, 113);
+    // The window gives the grid its colour; a plain day shows it.
+    const QColor fond(0, 255, 255);
+    QPalette palette = neuve.palette();
+    palette.setColor(QPalette::Base, fond);
+    neuve.setPalette(palette);
     QSignalSpy espionNeuve(&neuve, &TCalendar::OnChange);
     const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
     QCOMPARE(neuve.Year(), aujourdhui.annee);
@@ -255,7 +260,7 @@ void TstMonthgrid::todayFramedWithoutNotifying()
     const QColor encre = neuve.palette().color(QPalette::Text);
     QCOMPARE(image.pixelColor(coin(aujourdhui.jour)), encre);
     const int ordinaire = autre == 1 ? 3 : 2;
-    QCOMPARE(image.pixelColor(coin(ordinaire)), QColor(0, 255, 255));
+    QCOMPARE(image.pixelColor(coin(ordinaire)), fond);
 
     neuve.ChangeMonth(1);
     neuve.grab();

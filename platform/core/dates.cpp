@@ -21,11 +21,6 @@ constexpr TDate DepuisSysDays(sys_days jour)
 static_assert(DepuisSysDays(sys_days{year{1970} / January / 1}).jours() == 25569);
 } // namespace
 
-bool EstBissextile(int annee)
-{
-    return year{annee}.is_leap();
-}
-
 int JoursDansMois(int annee, int mois)
 {
     const year_month_day_last dernier{year{annee},

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TCloseAction { caNone, caHide };
 
 // A top-level window with the class library's close operation: every close request, whatever
 // its source, goes through OnCloseQuery and then OnClose with the action preset to hide.

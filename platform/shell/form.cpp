@@ -2,6 +2,8 @@
 
 #include "application.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -91,11 +93,21 @@ void AmeneSurLeBureauCourant(QWidget *fenetre)
     xcb_flush(connexion);
 }
 
+// Qt gives a plain top-level widget the role of a filler; a screen reader announces a frame.
+QAccessibleInterface *RoleFenetre(const QString &, QObject *objet)
+{
+    if (auto *fiche = qobject_cast<TForm *>(objet); fiche && fiche->isWindow())
+        return new QAccessibleWidget(fiche, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
+    // Qt keeps one copy of a factory however often it is installed.
+    QAccessible::installFactory(RoleFenetre);
     qApp->installEventFilter(this);
 }
 

@@ -1,7 +1,5 @@
 #include "controls.h"
 
-#include <QPalette>
-
 void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur)
 {
     controle->setGeometry(gauche, sommet, largeur, hauteur);
@@ -21,24 +19,6 @@ QString Hint(const QWidget *controle)
     QString texte = controle->toolTip();
     texte.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     return texte;
-}
-
-void SetCouleurTexte(QWidget *controle, const QColor &couleur)
-{
-    QPalette palette = controle->palette();
-    palette.setColor(QPalette::WindowText, couleur);
-    palette.setColor(QPalette::ButtonText, couleur);
-    palette.setColor(QPalette::Text, couleur);
-    controle->setPalette(palette);
-}
-
-void SetCouleurFond(QWidget *controle, const QColor &couleur)
-{
-    QPalette palette = controle->palette();
-    palette.setColor(QPalette::Window, couleur);
-    palette.setColor(QPalette::Base, couleur);
-    controle->setPalette(palette);
-    controle->setAutoFillBackground(true);
 }
 
 TLabel::TLabel(QWidget *parent)

@@ -37,14 +37,6 @@ void AjouteNombre(std::string &sortie, int valeur, int chiffres)
     sortie.append(tampon, static_cast<std::size_t>(longueur));
 }
 
-std::size_t LongueurSerie(std::string_view motif, std::size_t debut)
-{
-    std::size_t fin = debut;
-    while (fin < motif.size() && motif[fin] == motif[debut])
-        ++fin;
-    return fin - debut;
-}
-
 // A run of one letter is read greedily as the longest element it starts with, the rest of the
 // run as further elements: "ddddd" is "dddd" then "d", "yyy" is "yy" then a plain "y".
 // Inside the long date pattern "dddddd" stands for nothing, so a pattern naming itself ends.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -17,13 +16,6 @@ void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur);
 // is known to screen readers by its hint.
 void SetHint(QWidget *controle, const QString &hint);
 QString Hint(const QWidget *controle);
-
-void SetCouleurTexte(QWidget *controle, const QColor &couleur);
-void SetCouleurFond(QWidget *controle, const QColor &couleur);
-
-inline const QColor clAqua{0, 255, 255};
-inline const QColor clMaroon{128, 0, 0};
-inline const QColor clGreen{0, 128, 0};
 
 // A label whose width follows its caption.
 class TLabel : public QLabel

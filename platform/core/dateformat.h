@@ -28,3 +28,14 @@ void DefinitDonneesLocales(DonneesDates donnees);
 // text in single or double quotes copied without the quotes, anything else copied.
 std::string FormatDate(std::string_view motif, TDate date,
                        const DonneesDates &donnees = DonneesLocales());
+
+// How many times the character at debut repeats from there on: the elements of a date pattern
+// are runs of one letter, in FormatDate's language and in Qt's alike.
+template <class Texte, class Rang>
+Rang LongueurSerie(const Texte &motif, Rang debut)
+{
+    Rang fin = debut;
+    while (fin < static_cast<Rang>(motif.size()) && motif[fin] == motif[debut])
+        ++fin;
+    return fin - debut;
+}

@@ -33,7 +33,6 @@ struct DateDecodee
 inline constexpr int AnneeMin = 1;
 inline constexpr int AnneeMax = 9999;
 
-bool EstBissextile(int annee);
 int JoursDansMois(int annee, int mois);
 bool DateValide(int annee, int mois, int jour);
 

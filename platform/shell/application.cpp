@@ -3,7 +3,6 @@
 #include "form.h"
 #include "localedates.h"
 #include "messagebox.h"
-#include "monthgrid_accessible.h"
 #include "trayicon.h"
 
 #include <QCryptographicHash>
@@ -113,7 +112,6 @@ TApplication::TApplication(int &argc, char **argv)
     // The program lives in the tray: hiding its only window must not end it.
     setQuitOnLastWindowClosed(false);
     ChargeDonneesLocales();
-    InstalleAccessibilite();
 
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
         if (mainForm_)

@@ -2,7 +2,6 @@
 #include <QAccessible>
 #include <QTest>
 
-#include "form.h"
 #include "monthgrid.h"
 #include "monthgrid_accessible.h"
 
@@ -23,7 +22,6 @@ private slots:
     void cellsAtScreenPlaces();
     void cellsGoWithTheGrid();
     void holidaysSayTheirName();
-    void formIsAWindow();
 
 private:
     QAccessibleTableInterface *Table() const
@@ -164,15 +162,6 @@ void TstMonthgridAccessible::holidaysSayTheirName()
     grille_->SetDate(2026, 4, 1); // a Wednesday: the 5th stands in the second week, on Sunday
     QCOMPARE(Nom(1, 0), QStringLiteral("Dimanche 5 Avril 2026, Pâques 2026"));
     QCOMPARE(Nom(1, 1), QStringLiteral("Lundi 6 Avril 2026"));
-}
-
-void TstMonthgridAccessible::formIsAWindow()
-{
-    TForm fiche;
-    fiche.setWindowTitle(QStringLiteral("Dorvane"));
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(&fiche);
-    QCOMPARE(interface->role(), QAccessible::Window);
-    QCOMPARE(interface->text(QAccessible::Name), QStringLiteral("Dorvane"));
 }
 
 QTEST_MAIN(TstMonthgridAccessible)

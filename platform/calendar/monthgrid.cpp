@@ -1,6 +1,7 @@
 #include "monthgrid.h"
 
 #include "dateformat.h"
+#include "monthgrid_accessible.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -10,18 +11,9 @@
 
 #include <algorithm>
 
-namespace {
-
-const QColor Aqua(0, 255, 255);
-
-} // namespace
-
 TCalendar::TCalendar(QWidget *parent) : QWidget(parent)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Aqua);
-    palette.setColor(QPalette::Window, Aqua);
-    setPalette(palette);
+    InstalleAccessibilite();
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
