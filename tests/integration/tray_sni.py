@@ -191,8 +191,9 @@ def etapes(hote, processus, ini, journal_chemin):
                  "l'activation de l'icône ne ramène pas la fenêtre minimisée")
     hote.attends(lambda: fenetre_active() == int(fenetre), 10,
                  "la fenêtre ramenée n'est pas la fenêtre active")
-    if coin_exterieur(fenetre) != (300, 200):
-        echec(f"la fenêtre ramenée est en {coin_exterieur(fenetre)}, pas en (300, 200)")
+    # The window manager frames it again as it maps it: its corner settles a moment later.
+    hote.attends(lambda: coin_exterieur(fenetre) == (300, 200), 10,
+                 "la fenêtre ramenée n'est pas en (300, 200)")
 
     print("== le menu pendant la boîte « À propos »")
     gauche, haut = coin_client(fenetre)
