@@ -6,7 +6,7 @@ set -euo pipefail
 
 paquets=(
   # build
-  g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
+  g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev libxcb1-dev
   # desktop tests: a virtual X server, a window manager, an XEmbed tray and the tools to drive them
   xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
   # the compact dialog font the window is laid out for (Arial metrics)
@@ -20,7 +20,7 @@ paquets=(
 )
 # make bench: the programs Dorvane is measured against, and the tools that measure it
 if [[ ${1-} == bench ]]; then
-  paquets+=(gsimplecal yad python3-holidays libbenchmark-dev libxcb1-dev strace ltrace linux-perf)
+  paquets+=(gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf)
 fi
 
 manquants=()

@@ -1,7 +1,10 @@
 #include "application.h"
 #include "fvorlin.h"
+#include "unitini.h"
 
 #include <QtGlobal>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,8 +24,17 @@ void PrefereXWayland()
 int main(int argc, char *argv[])
 {
     PrefereXWayland();
+    // Qt would abort with its own advice to reinstall; say in a line what is missing instead.
+    if (const QString manque = AffichageManquant(); !manque.isEmpty()) {
+        std::fprintf(stderr, "%s\n", manque.toLocal8Bit().constData());
+        return 1;
+    }
     TApplication application(argc, argv);
     Application->SetTitle(QStringLiteral("Dorvane"));
+    // One Dorvane per settings file: started again, it brings the running one forward.
+    if (!Application->PremierDemarrage(QString::fromStdString(NomFichierIni())))
+        return 0;
+    Application->OnAutreDemarrage = [] { FVorlin->MnuAfficherClick(FVorlin); };
     Application->SetShowMainForm(false);
     Application->CreateForm(FVorlin);
     return Application->Run();

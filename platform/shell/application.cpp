@@ -5,13 +5,20 @@
 #include "messagebox.h"
 #include "trayicon.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QToolTip>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 TApplication *Application = nullptr;
 
@@ -27,7 +34,69 @@ extern "C" void SurSignalDeFin(int)
     [[maybe_unused]] auto n = ::write(tubeSignaux[0], &octet, 1);
 }
 
+// The place where the copy that runs for `cle` listens: in the user's runtime folder (private
+// to the user, emptied at log-out), named after a digest of the key, which may be any path.
+QString NomDuPremier(const QString &cle)
+{
+    const QByteArray empreinte =
+        QCryptographicHash::hash(cle.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QString nom = QStringLiteral("dorvane-") + QString::fromLatin1(empreinte);
+    // Qt makes a private runtime folder of its own where the session gives none; should even
+    // that fail, QLocalServer takes a bare name to the temporary folder.
+    const QString dossier = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return dossier.isEmpty() ? nom : dossier + QLatin1Char('/') + nom;
+}
+
+QString ServeurWaylandManquant()
+{
+    QString nom = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    if (!nom.startsWith(QLatin1Char('/'))) {
+        const QString dossier = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (dossier.isEmpty())
+            return QStringLiteral("Dorvane : XDG_RUNTIME_DIR n'est pas défini, le serveur Wayland "
+                                  "« %1 » est introuvable.").arg(nom);
+        nom = dossier + QLatin1Char('/') + nom;
+    }
+    if (!QFileInfo(nom).exists())
+        return QStringLiteral("Dorvane : le serveur Wayland « %1 » (WAYLAND_DISPLAY) est "
+                              "introuvable.").arg(nom);
+    return {};
+}
+
+QString ServeurXManquant()
+{
+    const QString nom = qEnvironmentVariable("DISPLAY");
+    if (nom.isEmpty())
+        return QStringLiteral("Dorvane : aucun serveur X, DISPLAY n'est pas défini.");
+    // libxcb reads the display name and the authority file exactly as Qt's platform will.
+    xcb_connection_t *connexion = xcb_connect(nullptr, nullptr);
+    const bool joint = xcb_connection_has_error(connexion) == 0;
+    xcb_disconnect(connexion);
+    if (!joint)
+        return QStringLiteral("Dorvane : le serveur X de l'affichage « %1 » (DISPLAY) ne "
+                              "répond pas.").arg(nom);
+    return {};
+}
+
 } // namespace
+
+QString AffichageManquant()
+{
+    const QString plateforme = qEnvironmentVariable("QT_QPA_PLATFORM");
+    // Any other platform (offscreen, vnc, eglfs) was chosen by hand and reports for itself.
+    if (plateforme.startsWith(QLatin1String("xcb")))
+        return ServeurXManquant();
+    if (plateforme.startsWith(QLatin1String("wayland")))
+        return ServeurWaylandManquant();
+    if (!plateforme.isEmpty())
+        return {};
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return ServeurXManquant();
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return ServeurWaylandManquant();
+    return QStringLiteral("Dorvane : aucun affichage graphique, ni DISPLAY ni WAYLAND_DISPLAY "
+                          "n'est défini.");
+}
 
 QString TexteErreur(const QString &message)
 {
@@ -92,6 +161,8 @@ void TApplication::Adopte(TForm *form)
 
 int TApplication::Run()
 {
+    if (terminated_)
+        return 0;
     if (showMainForm_ && mainForm_)
         mainForm_->SetVisible(true);
     return exec();
@@ -99,6 +170,10 @@ int TApplication::Run()
 
 void TApplication::Terminate()
 {
+    terminated_ = true;
+    // A start from now on finds no copy to ask and runs on its own.
+    if (demarrages_)
+        demarrages_->close();
     // exit() rather than quit(): quit() first asks every window to close, and the main form
     // refuses when it only hides itself.
     exit(0);
@@ -129,6 +204,12 @@ bool TApplication::event(QEvent *evenement)
     // keep those read at start-up.
     if (evenement->type() == QEvent::LocaleChange)
         RelitFormatsLocaux();
+    // The session manager's quit: Qt would ask every window to close, which the main form
+    // refuses by hiding itself. The session ends, and so does the program.
+    if (evenement->type() == QEvent::Quit) {
+        FinDeSession();
+        return true;
+    }
     return QApplication::event(evenement);
 }
 
@@ -151,8 +232,52 @@ void TApplication::SignalDeFinRecu()
 {
     char octet;
     [[maybe_unused]] auto n = ::read(tubeSignaux[1], &octet, 1);
-    // The session or the service manager ends the program: save as on any close request.
+    FinDeSession();
+}
+
+void TApplication::FinDeSession()
+{
+    // The session, the service manager or the terminal ends the program, whatever loop runs
+    // (a message box's, a menu's): save as on any close request, then end.
     if (mainForm_)
         mainForm_->CloseQuery();
     Terminate();
+}
+
+bool TApplication::PremierDemarrage(const QString &cle)
+{
+    const QString nom = NomDuPremier(cle);
+    // Two copies started together (the session's autostart and a click) take turns; a lock
+    // left behind by a killed copy is known to be stale by its process id.
+    QLockFile tour(nom + QStringLiteral(".lock"));
+    if (!tour.tryLock(5000))
+        return true;
+
+    QLocalSocket premier;
+    premier.connectToServer(nom);
+    if (premier.waitForConnected(1000)) {
+        // Connecting is the whole request.
+        premier.disconnectFromServer();
+        return false;
+    }
+
+    // Nobody answered: a socket still there was left by a copy that was killed.
+    QLocalServer::removeServer(nom);
+    demarrages_ = new QLocalServer(this);
+    demarrages_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!demarrages_->listen(nom)) {
+        delete demarrages_;
+        demarrages_ = nullptr;
+        return true;
+    }
+    connect(demarrages_, &QLocalServer::newConnection, this, &TApplication::AutreDemarrage);
+    return true;
+}
+
+void TApplication::AutreDemarrage()
+{
+    while (QLocalSocket *autre = demarrages_->nextPendingConnection())
+        delete autre;
+    if (OnAutreDemarrage)
+        OnAutreDemarrage();
 }

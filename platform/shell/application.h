@@ -4,7 +4,9 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 
+class QLocalServer;
 class TForm;
 
 // The application object: title, start-up show switch, application-wide hint switch, the main
@@ -37,9 +39,19 @@ public:
 
     TForm *MainForm() const { return mainForm_; }
 
+    // Runs the message loop, unless termination was requested before it could start (from a
+    // box that start-up opened).
     int Run();
-    // Ends the message loop; asking again is harmless.
+    // Ends the message loop and every local loop running inside it (a message box's); asking
+    // again is harmless. The program ends for good: no later loop starts.
     void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // One running copy per key (the settings file in use): true for the first start of the
+    // key, which from now on hears the next ones; false when another copy already runs it,
+    // which then runs its OnAutreDemarrage.
+    bool PremierDemarrage(const QString &cle);
+    std::function<void()> OnAutreDemarrage;
 
     void ShowException(const std::exception &erreur);
 
@@ -52,14 +64,23 @@ private:
     void Adopte(TForm *form);
     void EcouteSignauxDeFin();
     void SignalDeFinRecu();
+    void FinDeSession();
+    void AutreDemarrage();
 
     QPointer<TForm> mainForm_;
+    QLocalServer *demarrages_ = nullptr;
     bool showMainForm_ = true;
     bool showHint_ = true;
+    bool terminated_ = false;
 };
 
 // Like the class library's global: there is one application object per program.
 extern TApplication *Application;
+
+// Why no windowing system can be reached, in one French line naming what is missing; empty
+// when the platform Qt is about to load has what it needs. Asked before the application object
+// exists, since Qt ends the program when its platform cannot start.
+QString AffichageManquant();
 
 // The text of the standard error box: the message, with a full stop added when its last
 // character sorts after it.

@@ -8,11 +8,93 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
+
+template <class Reponse>
+using ReponseXcb = std::unique_ptr<Reponse, decltype(&std::free)>;
+
+std::optional<quint32> Cardinal(xcb_connection_t *x11, xcb_window_t fenetre, xcb_atom_t nom)
+{
+    const ReponseXcb<xcb_get_property_reply_t> valeur(
+        xcb_get_property_reply(
+            x11, xcb_get_property(x11, false, fenetre, nom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+        &std::free);
+    if (!valeur || valeur->format != 32 || xcb_get_property_value_length(valeur.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const quint32 *>(xcb_get_property_value(valeur.get()));
+}
+
+xcb_atom_t Atome(xcb_connection_t *x11, const char *nom)
+{
+    const ReponseXcb<xcb_intern_atom_reply_t> atome(
+        xcb_intern_atom_reply(x11, xcb_intern_atom(x11, true, uint16_t(qstrlen(nom)), nom),
+                              nullptr),
+        &std::free);
+    return atome ? atome->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_connection_t *ConnexionX11()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers as X11 too, with no connection.
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Qt writes WM_TRANSIENT_FOR only as it maps a window; written again, the window manager
+// reads it again.
+void RedisTransitoire(QWidget *boite, QWidget *fenetre)
+{
+    xcb_connection_t *connexion = ConnexionX11();
+    if (!connexion || !boite->testAttribute(Qt::WA_WState_Created)
+        || !fenetre->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t proprietaire = xcb_window_t(fenetre->winId());
+    xcb_change_property(connexion, XCB_PROP_MODE_REPLACE, xcb_window_t(boite->winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &proprietaire);
+    xcb_flush(connexion);
+}
+
+// A window left on another virtual desktop comes to the one in view rather than the view
+// going to it: it is called from the tray, which stands on every desktop, and it is the
+// desktop the user is looking at that the user wants it on (as KDE's tray items do). Asked
+// of the window manager the EWMH way; other platforms have no virtual desktops to mind.
+void AmeneSurLeBureauCourant(QWidget *fenetre)
+{
+    xcb_connection_t *connexion = ConnexionX11();
+    if (!connexion || !fenetre->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t racine = xcb_setup_roots_iterator(xcb_get_setup(connexion)).data->root;
+    const xcb_window_t client = xcb_window_t(fenetre->winId());
+    const xcb_atom_t bureauFenetre = Atome(connexion, "_NET_WM_DESKTOP");
+    const xcb_atom_t bureauCourant = Atome(connexion, "_NET_CURRENT_DESKTOP");
+    if (bureauFenetre == XCB_ATOM_NONE || bureauCourant == XCB_ATOM_NONE)
+        return;
+    const auto courant = Cardinal(connexion, racine, bureauCourant);
+    const auto sien = Cardinal(connexion, client, bureauFenetre);
+    constexpr quint32 tousLesBureaux = 0xFFFFFFFF;
+    if (!courant || !sien || *sien == *courant || *sien == tousLesBureaux)
+        return;
+    xcb_client_message_event_t demande = {};
+    demande.response_type = XCB_CLIENT_MESSAGE;
+    demande.format = 32;
+    demande.window = client;
+    demande.type = bureauFenetre;
+    demande.data.data32[0] = *courant;
+    demande.data.data32[1] = 1; // from an application
+    xcb_send_event(connexion, false, racine,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&demande));
+    xcb_flush(connexion);
+}
 
 // Qt gives a plain top-level widget the role of a filler; a screen reader announces a frame.
 QAccessibleInterface *RoleFenetre(const QString &, QObject *objet)
@@ -76,8 +158,22 @@ void TForm::SetVisible(bool visible)
 
 void TForm::SetFocus()
 {
+    // Window managers and taskbars minimise any window, a fixed dialog too; a minimised window
+    // cannot become the active one.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    AmeneSurLeBureauCourant(this);
     raise();
     activateWindow();
+    QWidget *boite = QApplication::activeModalWidget();
+    if (boite && boite->parentWidget() == this) {
+        // A box opened while its window was hidden was framed before that window: the window
+        // manager then took it for a box of its own. Told again whose box it is, it keeps it
+        // in front of its window from now on.
+        RedisTransitoire(boite, this);
+        boite->raise();
+        boite->activateWindow();
+    }
 }
 
 void TForm::SetLeft(int gauche)

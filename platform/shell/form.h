@@ -29,7 +29,8 @@ public:
 
     bool Visible() const { return isVisible(); }
     void SetVisible(bool visible);
-    // Takes the keyboard focus and becomes the active window.
+    // Takes the keyboard focus and becomes the active window: back from minimised, on the
+    // virtual desktop in view, in front; a modal box over it stays in front of it with the focus.
     void SetFocus();
 
     // Position and size of the outer window, frame and title bar included.

@@ -1,5 +1,8 @@
 #include "messagebox.h"
 
+#include "application.h"
+#include "form.h"
+
 #include <QEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -52,7 +55,16 @@ private:
 
 void MessageBoxOk(const QString &titre, const QString &texte, QMessageBox::Icon icone)
 {
-    QMessageBox boite(icone, titre, texte);
+    // Modal to the main window, not to the whole program: the tray icon is a window of its own
+    // that must go on answering (tip, menu, double click) while a box waits for its OK. The
+    // window manager keeps the box above the main window once that window shows.
+    TForm *fenetre = Application ? Application->MainForm() : nullptr;
+    QMessageBox boite(icone, titre, texte, QMessageBox::NoButton, fenetre);
+    if (fenetre) {
+        // A window the box can be transient for, even while the main window is still hidden.
+        fenetre->winId();
+        boite.setWindowModality(Qt::WindowModal);
+    }
     QPushButton *ok = boite.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     boite.setDefaultButton(ok);
     boite.setEscapeButton(ok);

@@ -118,9 +118,24 @@ class HoteSni:
         return attends(condition, delai, message, ErreurHote)
 
     def _appelle(self, item, interface, methode, arguments, signature=None, chemin=None):
-        reponse = self.bus.call_sync(item.service, chemin or item.chemin, interface, methode,
-                                     arguments, GLib.VariantType(signature) if signature else None,
-                                     Gio.DBusCallFlags.NONE, 5000, None)
+        """The call, answered while the host goes on serving the bus as a panel does: the item
+        may be asking the watcher something at that very moment (Qt asks whether a host is
+        there), and a blocking call would leave both waiting on each other."""
+        reponses = []
+
+        def fin(connexion, resultat):
+            try:
+                reponses.append((connexion.call_finish(resultat), None))
+            except GLib.Error as erreur:
+                reponses.append((None, erreur))
+
+        self.bus.call(item.service, chemin or item.chemin, interface, methode, arguments,
+                      GLib.VariantType(signature) if signature else None,
+                      Gio.DBusCallFlags.NONE, -1, None, fin)
+        reponse, erreur = self.attends(lambda: reponses and reponses[0], 30,
+                                       f"{methode} reste sans réponse")
+        if erreur is not None:
+            raise ErreurHote(f"{methode} : {erreur.message}")
         return reponse.unpack() if reponse is not None else None
 
     def pid(self, item):

@@ -1,7 +1,8 @@
 """Dorvane in a Wayland-like session whose panel is a StatusNotifierItem host (KDE Plasma,
 GNOME with AppIndicator): no XEmbed tray, WAYLAND_DISPLAY set, no platform chosen. Checks the
 item the panel sees (title, today's date as its tip, the menu), that activating it shows the
-window where the settings file puts it, and that the menu's "Fermer" saves and ends the program.
+window where the settings file puts it, and brings it back once minimised, that the menu
+answers while the about box is open, and that its "Fermer" saves and ends the program then.
 
 Usage: tray_sni.py PROGRAMME   (on a running virtual desktop with its private session bus)
 """
@@ -9,6 +10,7 @@ import datetime
 import os
 import subprocess
 import sys
+import time
 
 from hote_sni import HoteSni, ErreurHote
 
@@ -54,9 +56,33 @@ def coin_exterieur(fenetre):
             int(infos["Absolute upper-left Y"]) - haut)
 
 
+def coin_client(fenetre):
+    infos = dict(l.strip().split(": ", 1) for l in x11("xwininfo", "-id", fenetre).splitlines()
+                 if ": " in l)
+    return int(infos["Absolute upper-left X"]), int(infos["Absolute upper-left Y"])
+
+
+def fenetre_active():
+    valeur = x11("xprop", "-root", "_NET_ACTIVE_WINDOW").split()
+    try:
+        return int(valeur[-1], 16)
+    except (IndexError, ValueError):
+        return None
+
+
+def boite_visible():
+    """The about box: a mapped dialog of the program titled Dorvane."""
+    for w in fenetres("dorvane", "^Dorvane$"):
+        if etat_carte(w) == "IsViewable" and "_NET_WM_WINDOW_TYPE_DIALOG" in x11(
+                "xprop", "-id", w, "_NET_WM_WINDOW_TYPE"):
+            return w
+    return None
+
+
 def fenetre_visible():
     for w in fenetres("dorvane", "^Dorvane$"):
-        if etat_carte(w) == "IsViewable":
+        if etat_carte(w) == "IsViewable" and "_NET_WM_WINDOW_TYPE_DIALOG" not in x11(
+                "xprop", "-id", w, "_NET_WM_WINDOW_TYPE"):
             return w
     return None
 
@@ -156,7 +182,41 @@ def etapes(hote, processus, ini, journal_chemin):
         if "wayland" in journal.read().lower():
             echec("Dorvane a tenté la plateforme Wayland au lieu de XWayland")
 
-    print("== « Fermer » enregistre et termine")
+    print("== l'activation ramène la fenêtre minimisée")
+    subprocess.run(["xdotool", "windowminimize", "--sync", fenetre], check=True)
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", 10,
+                 "la fenêtre ne se minimise pas")
+    hote.active(item)
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsViewable", 10,
+                 "l'activation de l'icône ne ramène pas la fenêtre minimisée")
+    hote.attends(lambda: fenetre_active() == int(fenetre), 10,
+                 "la fenêtre ramenée n'est pas la fenêtre active")
+    # The window manager frames it again as it maps it: its corner settles a moment later.
+    hote.attends(lambda: coin_exterieur(fenetre) == (300, 200), 10,
+                 "la fenêtre ramenée n'est pas en (300, 200)")
+
+    print("== le menu pendant la boîte « À propos »")
+    gauche, haut = coin_client(fenetre)
+    # The "©" button: 18 x 18 at 8, 3 in the window.
+    subprocess.run(["xdotool", "mousemove", str(gauche + 17), str(haut + 12)], check=True)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "click", "1"], check=True)
+    boite = hote.attends(lambda: vivant() and boite_visible(), 10,
+                         "le bouton « © » n'ouvre pas la boîte « À propos »")
+    _racine, _proprietes_racine, enfants = hote.menu(item)
+    if [p.get("label", "") for _id, p, _s in enfants] != ["A_fficher Dorvane", "", "Fe_rmer"]:
+        echec("le menu n'est plus le même, la boîte ouverte")
+    subprocess.run(["xdotool", "windowminimize", "--sync", fenetre], check=True)
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", 10,
+                 "la fenêtre ne se minimise pas, la boîte ouverte")
+    hote.clique_menu(item, enfants[0][0])
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsViewable"
+                 and etat_carte(boite) == "IsViewable", 10,
+                 "« Afficher Dorvane » ne ramène pas la fenêtre et sa boîte")
+    hote.attends(lambda: fenetre_active() == int(boite), 10,
+                 "la boîte « À propos » n'a pas le clavier une fois la fenêtre ramenée")
+
+    print("== « Fermer » enregistre et termine, la boîte « À propos » ouverte")
     os.remove(ini)
     hote.clique_menu(item, fermer)
     try:

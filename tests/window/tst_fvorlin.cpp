@@ -21,6 +21,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 QString TexteDe(QWidget *controle)
@@ -97,6 +99,11 @@ private slots:
     void afficher_data();
     void afficher();
     void doubleClicTrayUneFois();
+    void afficherRestaureMinimisee();
+    void trayVivantSousLaBoite();
+    void finSousLaBoite_data();
+    void finSousLaBoite();
+    void fermerSousLaBoiteDeDemarrage();
     void infobulleTray();
     void erreurAuDemarrage_data();
     void erreurAuDemarrage();
@@ -373,6 +380,152 @@ void TestFVorlin::doubleClicTrayUneFois()
     emit icone->activated(QSystemTrayIcon::DoubleClick);
     QCOMPARE(afficher.count(), 1);
     QVERIFY(f->Visible());
+}
+
+// Window managers and taskbars minimise the window although it asks for no minimise button.
+void TestFVorlin::afficherRestaureMinimisee()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->move(140, 90);
+    f->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(f->isMinimized());
+    f->MnuAfficher->trigger();
+    QTRY_VERIFY(!f->isMinimized());
+    QVERIFY(f->Visible());
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QCOMPARE(f->pos(), QPoint(140, 90));
+}
+
+namespace {
+
+// Counts the presses that reach a window: what a window blocked by a modal box never gets.
+class TemoinClics : public QObject
+{
+public:
+    int clics = 0;
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::MouseButtonPress)
+            ++clics;
+        return false;
+    }
+};
+
+// Runs `action` inside the application's loop; true when it ended the program (exec() gave 0),
+// false when the guard, a bound against a hang, ended the loop instead.
+bool FinDansLaBoucle(const std::function<void()> &action)
+{
+    QTimer garde;
+    garde.setSingleShot(true);
+    QObject::connect(&garde, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    garde.start(30000);
+    QTimer::singleShot(0, qApp, action);
+    return QCoreApplication::exec() == 0;
+}
+
+} // namespace
+
+// The about box open: the tray icon (a window of its own on an XEmbed tray) still takes the
+// pointer; its double click brings the minimised window back with the box in front of it,
+// holding the keyboard; "Fermer" saves and ends the program from inside the box.
+void TestFVorlin::trayVivantSousLaBoite()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QWidget iconeXEmbed;
+    iconeXEmbed.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    iconeXEmbed.resize(22, 22);
+    iconeXEmbed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&iconeXEmbed));
+    TemoinClics temoin;
+    iconeXEmbed.installEventFilter(&temoin);
+    auto *icone = f->RxTrayIcon1->findChild<QSystemTrayIcon *>();
+    QFile::remove(FichierReglages());
+
+    bool verifie = false;
+    const bool fin = FinDansLaBoucle([&] {
+        AvecBoiteModale([&] { f->CpRClick(f->CpR); }, [&](QDialog *boite) {
+            // Through the window system, where a modal box blocks what it blocks.
+            QTest::mouseClick(iconeXEmbed.windowHandle(), Qt::LeftButton, {}, QPoint(11, 11));
+            QCOMPARE(temoin.clics, 1);
+
+            f->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(f->isMinimized());
+            emit icone->activated(QSystemTrayIcon::DoubleClick);
+            QTRY_VERIFY(!f->isMinimized());
+            QCOMPARE(QApplication::activeModalWidget(), boite);
+            QVERIFY(boite->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(boite));
+            verifie = true;
+
+            f->MnuFermer->trigger();
+        });
+    });
+    QVERIFY(verifie);
+    QVERIFY(fin);
+    QVERIFY(QFile::exists(FichierReglages()));
+    QVERIFY(!f->RxTrayIcon1->Active());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestFVorlin::finSousLaBoite_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("session manager's quit") << 0;
+}
+
+// The end of the session ends the program from inside the about box, after saving.
+void TestFVorlin::finSousLaBoite()
+{
+    QFETCH(int, signal);
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QFile::remove(FichierReglages());
+    bool ouverte = false;
+    const bool fin = FinDansLaBoucle([&] {
+        AvecBoiteModale([&] { f->CpRClick(f->CpR); }, [&](QDialog *) {
+            ouverte = true;
+            if (signal)
+                std::raise(signal);
+            else
+                QCoreApplication::quit(); // what Qt does on the session manager's "die"
+        });
+    });
+    QVERIFY(ouverte);
+    QVERIFY(fin);
+    QVERIFY(QFile::exists(FichierReglages()));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// "Fermer" from the tray while the start-up error box waits: saved, the box closed, and the
+// program ends for good: the message loop that start-up would run next does not start.
+void TestFVorlin::fermerSousLaBoiteDeDemarrage()
+{
+    bool ouverte = false;
+    AvecBoiteModale([&] { NouvelleFenetre("[Calendrier]\r\nFCPosition Gauche=abc\r\n"); },
+                    [&](QDialog *) {
+                        ouverte = true;
+                        QFile::remove(FichierReglages());
+                        FVorlin->MnuFermer->trigger();
+                    });
+    QVERIFY(ouverte);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(Application->Terminated());
+    QFile fichier(FichierReglages());
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    QVERIFY(fichier.readAll().contains("FCPosition Gauche=88\r\n"));
+    QCOMPARE(Application->Run(), 0);
+    // The end asked outside the application's own loop outlives the box's loop; a loop of
+    // the application's own clears it for the tests that follow.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 void TestFVorlin::infobulleTray()
