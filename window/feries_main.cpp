@@ -5,9 +5,11 @@
 #include "feries.h"
 #include "localedates.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +17,50 @@
 namespace
 {
 constexpr int CodeErreur = 2;
+constexpr std::string_view Usage = "usage : dorvane-feries [--ics] ANNÉE [DERNIÈRE_ANNÉE]";
 
 int Erreur(const std::string &message)
 {
     std::fprintf(stderr, "dorvane-feries : %s\n", message.c_str());
     return CodeErreur;
+}
+
+// 0 once everything written has reached the output; otherwise says why, and 1.
+int FinEcriture()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "dorvane-feries : écriture impossible : %s\n", std::strerror(errno));
+    return 1;
+}
+
+// --help or --version anywhere answers alone.
+std::optional<int> RepondAuxOptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::printf("%.*s\n", static_cast<int>(Usage.size()), Usage.data());
+            std::fputs(
+                "Les treize jours fériés français de chaque année, un par ligne : la date "
+                "AAAA-MM-JJ,\n"
+                "une tabulation, puis la ligne du calendrier de Dorvane, dans la langue de "
+                "l'utilisateur.\n"
+                "\n"
+                "  --ics          un fichier iCalendar (RFC 5545) à importer dans un agenda\n"
+                "  -h, --help     affiche cette aide et quitte\n"
+                "  -V, --version  affiche la version et quitte\n"
+                "\n"
+                "Années de 1800 à 9998. Une erreur d'usage termine avec le code 2.\n",
+                stdout);
+            return FinEcriture();
+        }
+        if (option == "--version" || option == "-V") {
+            std::fputs("dorvane-feries " DORVANE_VERSION "\n", stdout);
+            return FinEcriture();
+        }
+    }
+    return std::nullopt;
 }
 
 // Plain decimal digits only: a year is no place for signs, blanks or "$".
@@ -203,11 +244,13 @@ void EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> code = RepondAuxOptions(argc, argv))
+        return *code;
     const bool ics = argc > 1 && std::string_view(argv[1]) == "--ics";
     const int premierArgument = ics ? 2 : 1;
     const int nombreAnnees = argc - premierArgument;
     if (nombreAnnees < 1 || nombreAnnees > 2)
-        return Erreur("usage : dorvane-feries [--ics] ANNÉE [DERNIÈRE_ANNÉE]");
+        return Erreur(std::string(Usage));
 
     int annees[2] = {};
     for (int n = 0; n < nombreAnnees; ++n) {
@@ -232,5 +275,5 @@ int main(int argc, char **argv)
         EcritIcs(premiere, derniere, DonneesLocales());
     else
         EcritLignes(premiere, derniere, DonneesLocales());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return FinEcriture();
 }
