@@ -222,9 +222,7 @@ if ((PAR_APT)); then
     while read -r fichier; do
         [[ ! -e /$fichier ]] || echec "/$fichier reste après le retrait"
     done <<<"$contenu"
-    for dossier in /usr/share/doc/dorvane; do
-        [[ ! -e $dossier ]] || echec "$dossier reste après le retrait"
-    done
+    [[ ! -e /usr/share/doc/dorvane ]] || echec "/usr/share/doc/dorvane reste après le retrait"
     pas_de_fichier_a_cote
 else
     chmod -R u+w "$RACINE"
