@@ -60,8 +60,13 @@ uninstall:
 
 # The Debian package, $(BUILD)/dorvane_<version>_<architecture>.deb:
 #   sudo apt install ./build/dorvane_*.deb
+# CPack installs through the build folder's own install script, which then lists its staging
+# files where make uninstall reads what the last install put in place: that list is kept aside.
 package: programmes
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && mkdir -p listes-gardees && rm -f listes-gardees/* && \
+	  { mv -f install_manifest*.txt listes-gardees/ 2>/dev/null || true; } && \
+	  { cpack -G DEB; statut=$$?; rm -f install_manifest*.txt; \
+	    mv -f listes-gardees/* . 2>/dev/null; rmdir listes-gardees; exit $$statut; }
 
 # libFuzzer needs clang: the fuzz targets are a project of their own, with a build of their own.
 # A short run of each; README.md tells how to run one for longer.

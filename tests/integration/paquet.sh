@@ -19,12 +19,23 @@ chmod 755 "$temporaire"
 PAR_APT=0
 RACINE=""
 
+# CPack installs through the build folder's install script, which lists its staging files
+# where make uninstall reads the user's last install: the user's lists come back afterwards.
+mkdir "$temporaire/listes"
+cp -p "$construction"/install_manifest*.txt "$temporaire/listes/" 2>/dev/null || true
+remet_listes()
+{
+    rm -f "$construction"/install_manifest*.txt
+    cp -p "$temporaire"/listes/* "$construction/" 2>/dev/null || true
+}
+
 retire_paquet()
 {
     if ((PAR_APT)) && dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
         apt-get remove -y -qq dorvane >/dev/null 2>&1 || dpkg -r dorvane >/dev/null 2>&1 || true
     fi
     [[ -z $RACINE ]] || chmod -R u+w "$RACINE" 2>/dev/null || true
+    remet_listes
     rm -rf "$temporaire"
 }
 trap retire_paquet EXIT
@@ -32,6 +43,7 @@ trap retire_paquet EXIT
 echo "== construction du paquet"
 cpack -G DEB --config "$construction/CPackConfig.cmake" -B "$temporaire/paquet" >"$temporaire/cpack.log" 2>&1 ||
     { cat "$temporaire/cpack.log" >&2; echec "cpack a échoué"; }
+remet_listes
 paquets=("$temporaire"/paquet/dorvane_*.deb)
 [[ ${#paquets[@]} -eq 1 && -f ${paquets[0]} ]] || echec "cpack n'a pas produit un seul dorvane_*.deb"
 deb=${paquets[0]}
