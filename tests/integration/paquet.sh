@@ -57,6 +57,7 @@ champ()
 [[ $(champ Architecture) == "$(dpkg --print-architecture)" ]] || echec "architecture : $(champ Architecture)"
 [[ $(champ Maintainer) == "Les auteurs de Dorvane <"* ]] || echec "responsable : $(champ Maintainer)"
 [[ $(champ Depends) == *libqt6widgets6* ]] || echec "les dépendances ne viennent pas des binaires : $(champ Depends)"
+[[ $(champ Depends) == *libqt6svg6* ]] || echec "le paquet ne dépend pas du module SVG de Qt, qui dessine les icônes : $(champ Depends)"
 [[ $(champ Description) == *French*holidays* ]] || echec "la description ne nomme pas les jours fériés français"
 
 contenu=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
