@@ -36,7 +36,7 @@ std::string NomFichierIniUtilisateur()
 
 std::string FichierIniEcriture()
 {
-    std::string aCote = NomFichierIni();
+    const std::string aCote = NomFichierIni();
     return DossierDeLUtilisateur(std::string_view(aCote).substr(0, aCote.rfind('/') + 1))
                ? aCote
                : NomFichierIniUtilisateur();
@@ -44,7 +44,7 @@ std::string FichierIniEcriture()
 
 std::string FichierIniLecture()
 {
-    std::string fichier = FichierIniEcriture();
+    const std::string fichier = FichierIniEcriture();
     std::error_code erreur;
     if (fichier != NomFichierIni() && !std::filesystem::exists(fichier, erreur))
         return NomFichierIni();
