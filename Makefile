@@ -1,18 +1,34 @@
-# Thin layer over CMake: every command first makes sure Debian's packages are there.
+# Thin layer over CMake: every command first makes sure Debian's packages are there, those it
+# needs: building, installing and running the programs need far less than testing them.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
+# What an install puts in place, and nothing else.
+PROGRAMMES := dorvane dorvane-feries documentation
 
-.PHONY: deps build run test test-asan install clean
+.PHONY: deps build programmes run test test-asan install uninstall package clean
 
 deps:
 	@bash scripts/installe-dependances.sh
 
+# Everything, tests included, warnings as errors.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVANE_WERROR=ON -DBUILD_TESTING=ON \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The programs alone, as a user or a packager builds them: warnings stay warnings, and a fresh
+# build folder configures no tests. A folder that make build configured keeps its settings, so
+# switching between the two rebuilds nothing.
+programmes:
+	@bash scripts/installe-dependances.sh construction
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMMES)
+
+# Without a display, lance.sh shows Dorvane on a virtual desktop of its own.
+run: programmes
+	@$(if $(DISPLAY)$(WAYLAND_DISPLAY),,bash scripts/installe-dependances.sh execution)
 	@bash scripts/lance.sh $(BUILD)
 
 test: build
@@ -29,11 +45,28 @@ test-asan: deps
 # file beside the program stays writable; AUTOSTART=1 adds the entry that starts Dorvane with
 # the session.
 PREFIX ?= $(HOME)/.local
-install: build
+install: programmes
+	rm -f $(BUILD)/install_manifest*.txt
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 ifeq ($(AUTOSTART),1)
 	cmake --install $(BUILD) --prefix "$(PREFIX)" --component autostart
 endif
+
+# Removes the files that the last make install put in place, as CMake listed them in the build
+# folder; the settings files are the user's and stay.
+uninstall:
+	@awk 1 $(BUILD)/install_manifest*.txt 2>/dev/null | xargs -r -d '\n' rm -fv
+	@rm -f $(BUILD)/install_manifest*.txt
+
+# The Debian package, $(BUILD)/dorvane_<version>_<architecture>.deb:
+#   sudo apt install ./build/dorvane_*.deb
+# CPack installs through the build folder's own install script, which then lists its staging
+# files where make uninstall reads what the last install put in place: that list is kept aside.
+package: programmes
+	cd $(BUILD) && mkdir -p listes-gardees && rm -f listes-gardees/* && \
+	  { mv -f install_manifest*.txt listes-gardees/ 2>/dev/null || true; } && \
+	  { cpack -G DEB; statut=$$?; rm -f install_manifest*.txt; \
+	    mv -f listes-gardees/* . 2>/dev/null; rmdir listes-gardees; exit $$statut; }
 
 # libFuzzer needs clang: the fuzz targets are a project of their own, with a build of their own.
 # A short run of each; README.md tells how to run one for longer.
@@ -46,7 +79,7 @@ test-fuzz: deps
 # Benchmarks, apart from the tests: Dorvane against its references, measured in one run.
 .PHONY: bench
 bench:
-	@bash scripts/installe-dependances.sh bench
+	@bash scripts/installe-dependances.sh construction execution bench
 	cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-bench -j $(JOBS)
 	bash bench/mesure.sh build-bench

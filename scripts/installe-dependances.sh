@@ -1,33 +1,49 @@
 #!/usr/bin/env bash
-# Installs from Debian's archive whatever the build, the program and its tests need and the
-# machine lacks. Safe to run again: an up-to-date machine costs one dpkg query.
-# With the argument "bench" it adds what the benchmarks need (make bench).
+# Installs from Debian's archive whatever the machine lacks of the groups asked for. Safe to run
+# again: an up-to-date machine costs one dpkg query.
+# Usage: installe-dependances.sh [GROUPE...]
+#   construction  building the programs and their Debian package (make install, make package)
+#   execution     running them on a machine without a display (make run)
+#   tests         every test (make test)
+#   bench         the benchmarks (make bench)
+# Without a group: construction, execution and tests.
 set -euo pipefail
 
-paquets=(
-  # build
-  g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev libxcb1-dev
-  # desktop tests: a virtual X server, a window manager, an XEmbed tray and the tools to drive them
-  xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11 fonts-dejavu-core
-  # the compact dialog font the window is laid out for (Arial metrics)
-  fonts-liberation2
-  # fuzzing of the parsers (make test-fuzz): clang and its libFuzzer runtime
-  clang libclang-rt-14-dev
-  # integration tests (desktop entries, the iCalendar export, a StatusNotifierItem host) and
-  # the desktop flows, which read the program's windows as a screen reader does (AT-SPI)
-  desktop-file-utils python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi
-  gir1.2-atspi-2.0
+declare -A groupes=(
+    [construction]="g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
+        libxcb1-dev dpkg-dev file"
+    # A virtual X server, a window manager and an XEmbed tray to show the window on, the tools
+    # to drive and photograph it, and the compact dialog font the window is laid out for
+    # (Arial metrics).
+    [execution]="xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11
+        fonts-dejavu-core fonts-liberation2"
+    # Fuzzing of the parsers with clang's libFuzzer; desktop entries, the iCalendar export, a
+    # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus; the Debian
+    # package's checks.
+    [tests]="clang libclang-rt-14-dev desktop-file-utils
+        python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+        lintian appstream"
+    # The programs Dorvane is measured against, and the tools that measure it.
+    [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )
-# make bench: the programs Dorvane is measured against, and the tools that measure it
-if [[ ${1-} == bench ]]; then
-  paquets+=(gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf)
-fi
+
+demandes=("$@")
+[ ${#demandes[@]} -gt 0 ] || demandes=(construction execution tests)
+paquets=()
+for groupe in "${demandes[@]}"; do
+    if [[ -z ${groupes[$groupe]+present} ]]; then
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, execution, tests, bench)" >&2
+        exit 2
+    fi
+    read -r -d '' -a liste <<<"${groupes[$groupe]}" || true
+    paquets+=("${liste[@]}")
+done
 
 manquants=()
 for p in "${paquets[@]}"; do
-  if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
-    manquants+=("$p")
-  fi
+    if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+        manquants+=("$p")
+    fi
 done
 [ ${#manquants[@]} -eq 0 ] && exit 0
 

@@ -2,6 +2,8 @@
 
 #include "profilefile.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -27,14 +29,42 @@ std::string NomFichierIni()
     return chemin + ".INI";
 }
 
+std::string NomFichierIniUtilisateur()
+{
+    return DossierConfigUtilisateur() + "/dorvane/dorvane.INI";
+}
+
+std::string FichierIniEcriture()
+{
+    const std::string aCote = NomFichierIni();
+    return DossierDeLUtilisateur(std::string_view(aCote).substr(0, aCote.rfind('/') + 1))
+               ? aCote
+               : NomFichierIniUtilisateur();
+}
+
+std::string FichierIniLecture()
+{
+    const std::string fichier = FichierIniEcriture();
+    std::error_code erreur;
+    if (fichier != NomFichierIni() && !std::filesystem::exists(fichier, erreur))
+        return NomFichierIni();
+    return fichier;
+}
+
 std::string LitIni(std::string_view section, std::string_view cle, std::string_view defaut)
 {
-    return GetPrivateProfileString(section, cle, defaut, NomFichierIni());
+    return GetPrivateProfileString(section, cle, defaut, FichierIniLecture());
 }
 
 bool EcritIni(std::string_view section, std::string_view cle, std::string_view valeur)
 {
-    return WritePrivateProfileString(section, cle, valeur, NomFichierIni());
+    const std::string fichier = FichierIniEcriture();
+    if (fichier != NomFichierIni()) {
+        // A failure shows in the write that follows.
+        std::error_code erreur;
+        std::filesystem::create_directories(std::filesystem::path(fichier).parent_path(), erreur);
+    }
+    return WritePrivateProfileString(section, cle, valeur, fichier);
 }
 
 void DefinitCheminExecutablePourTests(std::string chemin)

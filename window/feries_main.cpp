@@ -16,22 +16,12 @@
 namespace
 {
 constexpr int CodeErreur = 2;
+constexpr std::string_view Usage = "usage : dorvane-feries [--ics] ANNÉE [DERNIÈRE_ANNÉE]";
 
 int Erreur(const std::string &message)
 {
     std::fprintf(stderr, "dorvane-feries : %s\n", message.c_str());
     return CodeErreur;
-}
-
-// Plain decimal digits only: a year is no place for signs, blanks or "$".
-std::optional<int> LitAnnee(std::string_view texte)
-{
-    int annee = 0;
-    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), annee);
-    if (texte.empty() || texte.front() == '-' || erreur != std::errc{}
-        || fin != texte.data() + texte.size())
-        return std::nullopt;
-    return annee;
 }
 
 // Why standard output could not be written, in a few words.
@@ -57,6 +47,56 @@ int ErreurSortie(int erreur)
         std::fprintf(stderr, "dorvane-feries : la sortie n'a pas pu être écrite : %s\n",
                      CauseEnFrancais(erreur));
     return 1;
+}
+
+// Ends the output: 0 once everything written has reached it, the French line and 1 otherwise.
+// Some file systems (NFS) report a failed write only when the file is closed.
+int FinEcriture()
+{
+    errno = 0;
+    if (std::fclose(stdout) != 0)
+        return ErreurSortie(errno != 0 ? errno : EIO);
+    return 0;
+}
+
+// --help or --version anywhere answers alone.
+std::optional<int> RepondAuxOptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::printf("%.*s\n", static_cast<int>(Usage.size()), Usage.data());
+            std::fputs(
+                "Les treize jours fériés français de chaque année, un par ligne : la date "
+                "AAAA-MM-JJ,\n"
+                "une tabulation, puis la ligne du calendrier de Dorvane, dans la langue de "
+                "l'utilisateur.\n"
+                "\n"
+                "  --ics          un fichier iCalendar (RFC 5545) à importer dans un agenda\n"
+                "  -h, --help     affiche cette aide et quitte\n"
+                "  -V, --version  affiche la version et quitte\n"
+                "\n"
+                "Années de 1800 à 9998. Une erreur d'usage termine avec le code 2.\n",
+                stdout);
+            return FinEcriture();
+        }
+        if (option == "--version" || option == "-V") {
+            std::fputs("dorvane-feries " DORVANE_VERSION "\n", stdout);
+            return FinEcriture();
+        }
+    }
+    return std::nullopt;
+}
+
+// Plain decimal digits only: a year is no place for signs, blanks or "$".
+std::optional<int> LitAnnee(std::string_view texte)
+{
+    int annee = 0;
+    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), annee);
+    if (texte.empty() || texte.front() == '-' || erreur != std::errc{}
+        || fin != texte.data() + texte.size())
+        return std::nullopt;
+    return annee;
 }
 
 // The first failure writing standard output, as errno gave it; 0 while there is none.
@@ -217,11 +257,13 @@ bool EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> code = RepondAuxOptions(argc, argv))
+        return *code;
     const bool ics = argc > 1 && std::string_view(argv[1]) == "--ics";
     const int premierArgument = ics ? 2 : 1;
     const int nombreAnnees = argc - premierArgument;
     if (nombreAnnees < 1 || nombreAnnees > 2)
-        return Erreur("usage : dorvane-feries [--ics] ANNÉE [DERNIÈRE_ANNÉE]");
+        return Erreur(std::string(Usage));
 
     int annees[2] = {};
     for (int n = 0; n < nombreAnnees; ++n) {
@@ -246,9 +288,5 @@ int main(int argc, char **argv)
                            : EcritLignes(premiere, derniere, DonneesLocales());
     if (!ecrit)
         return ErreurSortie(erreurSortie);
-    // Some file systems (NFS) report a failed write only when the file is closed.
-    errno = 0;
-    if (std::fclose(stdout) != 0)
-        return ErreurSortie(errno != 0 ? errno : EIO);
-    return 0;
+    return FinEcriture();
 }

@@ -3,10 +3,12 @@
 #include "profile.h"
 #include "windows1252.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -288,4 +290,29 @@ std::string CheminExecutable()
     std::error_code erreur;
     const auto chemin = std::filesystem::read_symlink("/proc/self/exe", erreur);
     return erreur ? std::string() : chemin.string();
+}
+
+bool DossierDeLUtilisateur(std::string_view dossier)
+{
+    const QFileInfo info(NomDeFichier(dossier));
+    if (!info.isDir() || EnLectureSeule(info))
+        return false;
+    if (geteuid() != 0)
+        return true;
+    const QString reel = info.canonicalFilePath() + QLatin1Char('/');
+    for (const char *systeme : {"/usr/", "/opt/", "/bin/", "/sbin/"}) {
+        if (reel.startsWith(QLatin1String(systeme)))
+            return false;
+    }
+    return true;
+}
+
+std::string DossierConfigUtilisateur()
+{
+    // Qt 6.4 takes a relative $XDG_CONFIG_HOME as it is; the base directory specification
+    // says to ignore it.
+    QString dossier = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!QFileInfo(dossier).isAbsolute())
+        dossier = QDir::homePath() + QLatin1String("/.config");
+    return QFile::encodeName(dossier).toStdString();
 }

@@ -68,14 +68,22 @@ verifie_entree()
     [[ $ligne == "Exec=$exec" ]] || echec "$fichier : « $ligne » au lieu de « Exec=$exec »"
 }
 
+# contenu PREFIXE : what an install puts under PREFIXE, sorted.
+contenu()
+{
+    local prefixe=${1:+$1/}
+    printf '%s\n' bin/dorvane bin/dorvane-feries share/applications/dorvane.desktop \
+        share/doc/dorvane/changelog.gz share/doc/dorvane/copyright \
+        share/icons/hicolor/scalable/apps/dorvane.svg share/man/man1/dorvane-feries.1.gz \
+        share/man/man1/dorvane.1.gz share/metainfo/fr.dorvane.dorvane.metainfo.xml |
+        sed "s|^|$prefixe|"
+}
+
 echo "== installation d'un utilisateur, dans son dossier personnel"
 maison="$temporaire/maison"
 mkdir "$maison"
 installe HOME="$maison" XDG_CONFIG_HOME= -- --prefix "$maison/.local"
-attendu=".local/bin/dorvane
-.local/bin/dorvane-feries
-.local/share/applications/dorvane.desktop
-.local/share/icons/hicolor/scalable/apps/dorvane.svg"
+attendu=$(contenu .local)
 if [[ $autostart_par_defaut == ON ]]; then
     attendu=".config/autostart/dorvane.desktop"$'\n'"$attendu"
 fi
@@ -83,10 +91,7 @@ compare_liste "$maison" "$attendu"
 
 installe HOME="$maison" XDG_CONFIG_HOME= -- --prefix "$maison/.local" --component autostart
 compare_liste "$maison" ".config/autostart/dorvane.desktop
-.local/bin/dorvane
-.local/bin/dorvane-feries
-.local/share/applications/dorvane.desktop
-.local/share/icons/hicolor/scalable/apps/dorvane.svg"
+$(contenu .local)"
 
 programme="$maison/.local/bin/dorvane"
 [[ -x $programme && -x $maison/.local/bin/dorvane-feries ]] || echec "les programmes installés ne sont pas exécutables"
@@ -102,6 +107,27 @@ lignes=$(LANG=C LC_ALL='' "$maison/.local/bin/dorvane-feries" 2026) || echec "do
 [[ $(wc -l <<<"$lignes") -eq 13 && $lignes == 2026-04-05$'\t'Pâques* ]] ||
     echec "dorvane-feries installé écrit : $lignes"
 
+# Dorvane installs no library of its own: an installed program searches none beside itself.
+if command -v readelf >/dev/null; then
+    for binaire in dorvane dorvane-feries; do
+        ! readelf -d "$maison/.local/bin/$binaire" | grep -E 'RPATH|RUNPATH' ||
+            echec "$binaire installé garde un chemin de recherche de bibliothèques"
+    done
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$maison/.local/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
+        echec "appstreamcli refuse la description AppStream installée"
+fi
+for page in dorvane dorvane-feries; do
+    gzip -t "$maison/.local/share/man/man1/$page.1.gz" || echec "la page de manuel $page n'est pas un gzip valide"
+done
+
+echo "== make uninstall ôte ce que la dernière installation a mis en place"
+source_projet=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+make --no-print-directory -C "$source_projet" uninstall BUILD="$construction" >"$temporaire/journal" 2>&1 ||
+    { cat "$temporaire/journal" >&2; echec "make uninstall a échoué"; }
+compare_liste "$maison" ""
+
 echo "== l'entrée de démarrage suit XDG_CONFIG_HOME"
 maison2="$temporaire/maison2"
 mkdir "$maison2"
@@ -113,10 +139,7 @@ paquet="$temporaire/paquet"
 installe DESTDIR="$paquet" -- --prefix /usr
 installe DESTDIR="$paquet" -- --prefix /usr --component autostart
 compare_liste "$paquet" "etc/xdg/autostart/dorvane.desktop
-usr/bin/dorvane
-usr/bin/dorvane-feries
-usr/share/applications/dorvane.desktop
-usr/share/icons/hicolor/scalable/apps/dorvane.svg"
+$(contenu usr)"
 verifie_entree "$paquet/usr/share/applications/dorvane.desktop" /usr/bin/dorvane
 verifie_entree "$paquet/etc/xdg/autostart/dorvane.desktop" /usr/bin/dorvane
 

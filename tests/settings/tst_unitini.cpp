@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray Contenu(const QString &nom)
@@ -14,6 +16,61 @@ QByteArray Contenu(const QString &nom)
     QFile fichier(nom);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
 }
+
+bool Ecrit(const QString &nom, const QByteArray &contenu)
+{
+    QFile fichier(nom);
+    return fichier.open(QIODevice::WriteOnly) && fichier.write(contenu) == contenu.size();
+}
+
+QByteArray Chemin(const QString &chemin)
+{
+    return QFile::encodeName(chemin);
+}
+
+// A folder of the program and a settings folder of the user's, both fresh; XDG_CONFIG_HOME
+// points to the latter while it lives.
+class Emplacements
+{
+public:
+    Emplacements()
+        : ancien_(qgetenv("XDG_CONFIG_HOME"))
+        , avaitAncien_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        QDir(racine_.path()).mkdir(QStringLiteral("programme"));
+        qputenv("XDG_CONFIG_HOME", Chemin(config()));
+        DefinitCheminExecutablePourTests(Chemin(programme() + "/dorvane").toStdString());
+    }
+    ~Emplacements()
+    {
+        QFile::setPermissions(programme(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner);
+        if (avaitAncien_)
+            qputenv("XDG_CONFIG_HOME", ancien_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    Emplacements(const Emplacements &) = delete;
+    Emplacements &operator=(const Emplacements &) = delete;
+
+    bool valide() const { return racine_.isValid(); }
+    QString programme() const { return racine_.filePath(QStringLiteral("programme")); }
+    QString config() const { return racine_.filePath(QStringLiteral("config")); }
+    QString aCote() const { return programme() + "/dorvane.INI"; }
+    QString utilisateur() const { return config() + "/dorvane/dorvane.INI"; }
+    // Takes every write bit off the program's folder: not the user's, root included.
+    bool programmeEnLectureSeule() const
+    {
+        return QFile::setPermissions(programme(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadGroup
+                                                      | QFileDevice::ExeGroup);
+    }
+
+private:
+    QTemporaryDir racine_;
+    QByteArray ancien_;
+    bool avaitAncien_;
+};
 
 } // namespace
 
@@ -29,6 +86,13 @@ private slots:
     void nomFichierIniDeLExecutable();
     void lectureSansFichier();
     void longueursEnCaracteresCp1252();
+    void dossierDeLUtilisateurGardeLeFichierACote();
+    void dossierEnLectureSeuleEcritChezLUtilisateur();
+    void fichierDeLUtilisateurEnLectureSeule();
+    void programmeDuSysteme_data();
+    void programmeDuSysteme();
+    void dossierConfigUtilisateur_data();
+    void dossierConfigUtilisateur();
 };
 
 void TstUnitini::cleanup()
@@ -116,6 +180,132 @@ void TstUnitini::longueursEnCaracteresCp1252()
     ecrit.write("[Calendrier]\r\nMontreFiche=" + QByteArray(300, 'T') + "\r\n");
     ecrit.close();
     QCOMPARE(LitIni("Calendrier", "MontreFiche", "True"), std::string(254, 'T'));
+}
+
+// A folder the user may write keeps the file beside the program, byte for byte as always, even
+// where a file of the user's own exists from a system install.
+void TstUnitini::dossierDeLUtilisateurGardeLeFichierACote()
+{
+    const Emplacements lieux;
+    QVERIFY(lieux.valide());
+    QCOMPARE(FichierIniEcriture(), NomFichierIni());
+
+    QVERIFY(EcritIni("Calendrier", "Jour semaine", "3"));
+    QCOMPARE(Contenu(lieux.aCote()), QByteArray("[Calendrier]\r\nJour semaine=3\r\n"));
+    QVERIFY(!QFileInfo::exists(lieux.config()));
+
+    QVERIFY(QDir().mkpath(lieux.config() + "/dorvane"));
+    const QByteArray sien("[Calendrier]\r\nJour semaine=5\r\n");
+    QVERIFY(Ecrit(lieux.utilisateur(), sien));
+    QCOMPARE(LitIni("Calendrier", "Jour semaine", "1"), "3");
+    QVERIFY(EcritIni("Calendrier", "Jour semaine", "4"));
+    QCOMPARE(Contenu(lieux.aCote()), QByteArray("[Calendrier]\r\nJour semaine=4\r\n"));
+    QCOMPARE(Contenu(lieux.utilisateur()), sien);
+}
+
+// A program folder that is not the user's: a default file beside the program is read until the
+// first save, which creates the user's folder with the user's umask and writes there alone.
+void TstUnitini::dossierEnLectureSeuleEcritChezLUtilisateur()
+{
+    const Emplacements lieux;
+    QVERIFY(lieux.valide());
+    const QByteArray parDefaut("[Calendrier]\r\nJour semaine=0\r\nMontreAide=False\r\n");
+    QVERIFY(Ecrit(lieux.aCote(), parDefaut));
+    QVERIFY(lieux.programmeEnLectureSeule());
+
+    QCOMPARE(FichierIniEcriture(), Chemin(lieux.utilisateur()).toStdString());
+    QCOMPARE(FichierIniLecture(), NomFichierIni());
+    QCOMPARE(LitIni("Calendrier", "Jour semaine", "1"), "0");
+    QCOMPARE(LitIni("Calendrier", "MontreAide", "True"), "False");
+    QVERIFY(!QFileInfo::exists(lieux.config()));
+
+    const mode_t ancienMasque = umask(027);
+    const bool ecrit = EcritIni("Calendrier", "Jour semaine", "6");
+    umask(ancienMasque);
+    QVERIFY(ecrit);
+    QCOMPARE(Contenu(lieux.utilisateur()), QByteArray("[Calendrier]\r\nJour semaine=6\r\n"));
+    QCOMPARE(Contenu(lieux.aCote()), parDefaut);
+    const auto droits = [](const QString &dossier) {
+        struct stat etat{};
+        return ::stat(QFile::encodeName(dossier).constData(), &etat) == 0 ? etat.st_mode & 07777
+                                                                          : 0u;
+    };
+    QCOMPARE(droits(lieux.config()), 0750u);
+    QCOMPARE(droits(lieux.config() + "/dorvane"), 0750u);
+
+    // From the first save on, the user's file is the only one read.
+    QCOMPARE(FichierIniLecture(), FichierIniEcriture());
+    QCOMPARE(LitIni("Calendrier", "Jour semaine", "1"), "6");
+    QCOMPARE(LitIni("Calendrier", "MontreAide", "True"), "True");
+}
+
+// The user's file follows the same read-only rule as the file beside the program.
+void TstUnitini::fichierDeLUtilisateurEnLectureSeule()
+{
+    const Emplacements lieux;
+    QVERIFY(lieux.valide());
+    QVERIFY(lieux.programmeEnLectureSeule());
+    QVERIFY(QDir().mkpath(lieux.config() + "/dorvane"));
+    const QByteArray garde("[Calendrier]\r\nJour semaine=2\r\n");
+    QVERIFY(Ecrit(lieux.utilisateur(), garde));
+    QVERIFY(QFile::setPermissions(lieux.utilisateur(), QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                           | QFileDevice::ReadOther));
+
+    QVERIFY(!EcritIni("Calendrier", "Jour semaine", "4"));
+    QCOMPARE(Contenu(lieux.utilisateur()), garde);
+    QCOMPARE(LitIni("Calendrier", "Jour semaine", "1"), "2");
+    QVERIFY(!QFileInfo::exists(lieux.aCote()));
+}
+
+// The package manager's trees are nobody's own, not even root's, who may write there.
+void TstUnitini::programmeDuSysteme_data()
+{
+    QTest::addColumn<QByteArray>("executable");
+
+    QTest::newRow("/usr/bin") << QByteArray("/usr/bin/dorvane");
+    QTest::newRow("/usr/local/bin") << QByteArray("/usr/local/bin/dorvane");
+    QTest::newRow("/bin, a link to /usr/bin") << QByteArray("/bin/dorvane");
+    QTest::newRow("/opt") << QByteArray("/opt/dorvane");
+    QTest::newRow("missing folder") << QByteArray("/nulle/part/dorvane");
+}
+
+void TstUnitini::programmeDuSysteme()
+{
+    QFETCH(QByteArray, executable);
+
+    const Emplacements lieux;
+    QVERIFY(lieux.valide());
+    DefinitCheminExecutablePourTests(executable.toStdString());
+    QCOMPARE(FichierIniEcriture(), Chemin(lieux.utilisateur()).toStdString());
+    QCOMPARE(FichierIniLecture(), NomFichierIni());
+}
+
+void TstUnitini::dossierConfigUtilisateur_data()
+{
+    QTest::addColumn<bool>("defini");
+    QTest::addColumn<QByteArray>("xdgConfigHome");
+    QTest::addColumn<QByteArray>("attendu");
+
+    const QByteArray maison = Chemin(QDir::homePath()) + "/.config/dorvane/dorvane.INI";
+    QTest::newRow("absolute") << true << QByteArray("/srv/réglages")
+                              << QByteArray("/srv/réglages/dorvane/dorvane.INI");
+    QTest::newRow("unset") << false << QByteArray() << maison;
+    QTest::newRow("empty") << true << QByteArray() << maison;
+    QTest::newRow("relative, ignored") << true << QByteArray("reglages") << maison;
+}
+
+void TstUnitini::dossierConfigUtilisateur()
+{
+    QFETCH(bool, defini);
+    QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QByteArray, attendu);
+
+    const Emplacements lieux;
+    if (defini)
+        qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(QByteArray::fromStdString(NomFichierIniUtilisateur()), attendu);
 }
 
 QTEST_GUILESS_MAIN(TstUnitini)

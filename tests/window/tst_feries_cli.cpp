@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -17,8 +18,11 @@ struct Sortie
     QByteArray stderr_;
 };
 
-// The command under a chosen locale, every locale variable but LANG cleared.
-Sortie Lance(const QStringList &arguments, const QString &lang = QStringLiteral("C"))
+// The command under a chosen locale, every locale variable but LANG cleared; its output into
+// the file sortie when one is given.
+Sortie Lance(const QStringList &arguments, const QString &lang = QStringLiteral("C"),
+             const QString &programme = QStringLiteral(DORVANE_FERIES),
+             const QString &sortie = {})
 {
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     for (const QString &variable : environnement.keys()) {
@@ -29,7 +33,9 @@ Sortie Lance(const QStringList &arguments, const QString &lang = QStringLiteral(
 
     QProcess processus;
     processus.setProcessEnvironment(environnement);
-    processus.start(QStringLiteral(DORVANE_FERIES), arguments);
+    if (!sortie.isEmpty())
+        processus.setStandardOutputFile(sortie);
+    processus.start(programme, arguments);
     if (!processus.waitForFinished(30000))
         return {-1, {}, "pas de fin"};
     return {processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1,
@@ -53,6 +59,8 @@ private slots:
     void sortieImpossible();
     void lecteurParti_data();
     void lecteurParti();
+    void optionsDInformation_data();
+    void optionsDInformation();
 };
 
 void TestFeriesCli::uneAnnee()
@@ -265,6 +273,54 @@ void TestFeriesCli::lecteurParti()
     // Killed by SIGPIPE (141) or ended on EPIPE (1): either way without a word.
     const QByteArray statut = processus.readAllStandardError().trimmed();
     QVERIFY2(statut == "141" || statut == "1", statut.constData());
+}
+
+// Both programs answer --help and --version alone, whatever else the command line holds.
+void TestFeriesCli::optionsDInformation_data()
+{
+    QTest::addColumn<QString>("programme");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("attendu");
+
+    const QString feries = QStringLiteral(DORVANE_FERIES);
+    const QString dorvane = QStringLiteral(DORVANE);
+    const QString aideFeries = QStringLiteral(
+        "\\Ausage : dorvane-feries \\[--ics\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
+    // The settings file of this very executable: the folder of the test build is writable.
+    const QString aideDorvane =
+        QStringLiteral("\\AUsage : dorvane \\[--help \\| --version\\]\n.*jours fériés.*--help.*"
+                       "--version.*\nRéglages : ")
+        + QRegularExpression::escape(dorvane + QStringLiteral(".INI\n"))
+        + QStringLiteral(".*à côté du programme.*dossier de configuration");
+    QTest::newRow("dorvane-feries --help") << feries << QStringList{"--help"} << aideFeries;
+    QTest::newRow("dorvane-feries -h after a year") << feries << QStringList{"2026", "-h"} << aideFeries;
+    QTest::newRow("dorvane-feries --version") << feries << QStringList{"--version"}
+                                              << QStringLiteral("\\Adorvane-feries 1\\.00\n\\z");
+    QTest::newRow("dorvane-feries -V") << feries << QStringList{"--ics", "-V"}
+                                       << QStringLiteral("\\Adorvane-feries 1\\.00\n\\z");
+    QTest::newRow("dorvane --help") << dorvane << QStringList{"--help"} << aideDorvane;
+    QTest::newRow("dorvane -h after another option") << dorvane << QStringList{"-x", "-h"}
+                                                     << aideDorvane;
+    QTest::newRow("dorvane --version") << dorvane << QStringList{"--version"}
+                                       << QStringLiteral("\\Adorvane 1\\.00\n\\z");
+    QTest::newRow("dorvane -V") << dorvane << QStringList{"-V"}
+                                << QStringLiteral("\\Adorvane 1\\.00\n\\z");
+}
+
+void TestFeriesCli::optionsDInformation()
+{
+    QFETCH(QString, programme);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, attendu);
+
+    const Sortie sortie = Lance(arguments, QStringLiteral("C.UTF-8"), programme);
+    QCOMPARE(sortie.code, 0);
+    QCOMPARE(sortie.stderr_, QByteArray());
+    const QString texte = QString::fromUtf8(sortie.stdout_);
+    QVERIFY2(QRegularExpression(attendu, QRegularExpression::DotMatchesEverythingOption)
+                 .match(texte)
+                 .hasMatch(),
+             qPrintable(texte));
 }
 
 QTEST_APPLESS_MAIN(TestFeriesCli)

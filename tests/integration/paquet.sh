@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack from this build folder, checked by
+# lintian and appstreamcli, installed (by apt as root on a machine without Dorvane, otherwise
+# unpacked into a throwaway root), its programs run, Dorvane's settings kept across restarts by
+# an unprivileged user on a virtual desktop, then removed, leaving nothing but that user's own
+# settings.
+# Usage: paquet.sh SOURCE CONSTRUCTION CAPTURES   (exit 77 where a tool is missing)
+set -euo pipefail
+source_projet=$1
+construction=$2
+# shellcheck source=SCRIPTDIR/../desktop/cycle_commun.sh
+source "$source_projet/tests/desktop/cycle_commun.sh"
+
+outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf
+[[ -f $construction/CPackConfig.cmake ]] || echec "pas de CPackConfig.cmake dans $construction"
+
+temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-paquet.XXXXXX")
+chmod 755 "$temporaire"
+PAR_APT=0
+RACINE=""
+
+# CPack installs through the build folder's install script, which lists its staging files
+# where make uninstall reads the user's last install: the user's lists come back afterwards.
+mkdir "$temporaire/listes"
+cp -p "$construction"/install_manifest*.txt "$temporaire/listes/" 2>/dev/null || true
+remet_listes()
+{
+    rm -f "$construction"/install_manifest*.txt
+    cp -p "$temporaire"/listes/* "$construction/" 2>/dev/null || true
+}
+
+retire_paquet()
+{
+    if ((PAR_APT)) && dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
+        apt-get remove -y -qq dorvane >/dev/null 2>&1 || dpkg -r dorvane >/dev/null 2>&1 || true
+    fi
+    [[ -z $RACINE ]] || chmod -R u+w "$RACINE" 2>/dev/null || true
+    remet_listes
+    rm -rf "$temporaire"
+}
+trap retire_paquet EXIT
+
+echo "== construction du paquet"
+cpack -G DEB --config "$construction/CPackConfig.cmake" -B "$temporaire/paquet" >"$temporaire/cpack.log" 2>&1 ||
+    { cat "$temporaire/cpack.log" >&2; echec "cpack a échoué"; }
+remet_listes
+paquets=("$temporaire"/paquet/dorvane_*.deb)
+[[ ${#paquets[@]} -eq 1 && -f ${paquets[0]} ]] || echec "cpack n'a pas produit un seul dorvane_*.deb"
+deb=${paquets[0]}
+echo "paquet : $(basename "$deb")"
+
+champ()
+{
+    dpkg-deb -f "$deb" "$1"
+}
+[[ $(champ Package) == dorvane && $(champ Section) == utils ]] || echec "nom ou section du paquet : $(champ Package) / $(champ Section)"
+[[ $(champ Architecture) == "$(dpkg --print-architecture)" ]] || echec "architecture : $(champ Architecture)"
+[[ $(champ Maintainer) == "Les auteurs de Dorvane <"* ]] || echec "responsable : $(champ Maintainer)"
+[[ $(champ Depends) == *libqt6widgets6* ]] || echec "les dépendances ne viennent pas des binaires : $(champ Depends)"
+[[ $(champ Depends) == *libqt6svg6* ]] || echec "le paquet ne dépend pas du module SVG de Qt, qui dessine les icônes : $(champ Depends)"
+[[ $(champ Description) == *French*holidays* ]] || echec "la description ne nomme pas les jours fériés français"
+
+contenu=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
+attendu="usr/bin/dorvane
+usr/bin/dorvane-feries
+usr/share/applications/dorvane.desktop
+usr/share/doc/dorvane/changelog.gz
+usr/share/doc/dorvane/copyright
+usr/share/icons/hicolor/scalable/apps/dorvane.svg
+usr/share/man/man1/dorvane-feries.1.gz
+usr/share/man/man1/dorvane.1.gz
+usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml"
+[[ $contenu == "$attendu" ]] || echec "contenu du paquet :"$'\n'"$contenu"$'\n'"attendu :"$'\n'"$attendu"
+
+deballe="$temporaire/deballe"
+dpkg-deb -x "$deb" "$deballe"
+for binaire in dorvane dorvane-feries; do
+    ! readelf -d "$deballe/usr/bin/$binaire" | grep -E 'RPATH|RUNPATH' || echec "$binaire garde un chemin de recherche de bibliothèques"
+    ! readelf -S "$deballe/usr/bin/$binaire" | grep -q '\.symtab' || echec "$binaire n'est pas dépouillé de ses symboles"
+done
+grep -qx 'Exec=/usr/bin/dorvane' "$deballe/usr/share/applications/dorvane.desktop" ||
+    echec "l'entrée du menu ne lance pas /usr/bin/dorvane"
+# The package's copyright file carries the project's own licence, word for word.
+diff <(sed -n '/^Permission/,$p' "$source_projet/LICENSE") \
+    <(sed -n '/^ Permission/,$p' "$deballe/usr/share/doc/dorvane/copyright" | sed 's/^ //; s/^\.$//') ||
+    echec "la licence du fichier copyright diffère de LICENSE"
+grep -qx 'Copyright: .*Les auteurs de Dorvane' "$deballe/usr/share/doc/dorvane/copyright" ||
+    echec "le fichier copyright ne nomme pas les auteurs de Dorvane"
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$deballe/usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
+        echec "appstreamcli refuse la description AppStream"
+else
+    echo "appstreamcli absent : description AppStream non validée"
+fi
+if command -v lintian >/dev/null; then
+    statut=0
+    verdict=$(lintian --fail-on error "$deb" 2>&1) || statut=$?
+    # lintian also says that it runs as root, which CI does.
+    echo "lintian : $(grep -v '^running with root privileges' <<<"$verdict" | grep . || echo 'rien à signaler')"
+    ((statut == 0)) || echec "lintian trouve des erreurs"
+else
+    echo "lintian absent : paquet non vérifié par lintian"
+fi
+
+cycle_prepare "$deballe/usr/bin/dorvane" "$3"
+trap 'code=$?; retire_paquet; (exit $code); _cycle_fin' EXIT
+
+echo "== installation"
+if (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
+    PAR_APT=1
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$temporaire/apt.log" 2>&1 ||
+        { cat "$temporaire/apt.log" >&2; echec "apt-get install du paquet a échoué"; }
+    echo "installé par apt-get dans /usr"
+else
+    # A user's machine, or one where Dorvane is installed already: a root of our own whose
+    # folders, like a package's, the user may not write.
+    RACINE="$temporaire/racine"
+    dpkg-deb -x "$deb" "$RACINE"
+    chmod -R a-w "$RACINE/usr"
+    echo "déballé dans $RACINE"
+fi
+BINAIRES="$RACINE/usr/bin"
+
+lignes=$(LANG=C LC_ALL='' "$BINAIRES/dorvane-feries" 2026) || echec "dorvane-feries 2026 échoue"
+[[ $(wc -l <<<"$lignes") -eq 13 && $lignes == 2026-04-05$'\t'"Pâques : Dimanche, 05 Avril 2026"* ]] ||
+    echec "dorvane-feries 2026 écrit : $lignes"
+echo "dorvane-feries 2026 : 13 lignes, de « $(head -1 <<<"$lignes") » à « $(tail -1 <<<"$lignes") »"
+
+# --- The unprivileged user: a user of the system's own (nobody) when this runs as root, the
+# one running it otherwise; a home folder of its own, the X server's cookie, no session bus
+# (the private one is root's).
+maison="$temporaire/maison"
+mkdir -m 700 "$maison" "$maison/run"
+cp "$XAUTHORITY" "$maison/.Xauthority"
+en_utilisateur=()
+if (($(id -u) == 0)); then
+    chown -R 65534:65534 "$maison"
+    en_utilisateur=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+# Each command execs the next, so the PID that bureau_lance records is the program's own.
+en_utilisateur+=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$maison"
+    XAUTHORITY="$maison/.Xauthority" XDG_RUNTIME_DIR="$maison/run" DBUS_SESSION_BUS_ADDRESS=disabled:
+    LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8)
+# Stand-in of cycle_commun's launcher: the installed program, as that user, with an argument
+# it must ignore.
+lance_dorvane()
+{
+    bureau_lance "${en_utilisateur[@]}" "$BINAIRES/dorvane" --inconnue
+    PID=$BUREAU_DERNIER_PID
+    attends_icone "$NOM"
+}
+PROGRAMME="$BINAIRES/dorvane"
+INI="$maison/.config/dorvane/dorvane.INI"
+
+aide=$("${en_utilisateur[@]}" "$BINAIRES/dorvane" --help) || echec "dorvane --help échoue"
+grep -qxF "Réglages : $INI" <<<"$aide" || echec "dorvane --help ne donne pas le fichier de réglages $INI : $aide"
+[[ $("${en_utilisateur[@]}" "$BINAIRES/dorvane" --version) == "dorvane 1.00" ]] || echec "dorvane --version"
+
+declare -A CENTRES=(
+    [BtAggr]="224 12"
+    [BitBtnChgStrtDay]="120 179"
+    [ChVisibleDem]="72 208"
+    [ChAide]="189 208"
+)
+clic_controle()
+{
+    local x y
+    read -r x y <<<"${CENTRES[$1]}"
+    clic_en "$FENETRE" "$x" "$y"
+}
+pas_de_bulle()
+{
+    [[ -z $(infobulle) ]]
+}
+pas_de_fichier_a_cote()
+{
+    [[ ! -e $BINAIRES/dorvane.INI ]] || echec "un fichier de réglages est apparu à côté du programme installé"
+}
+
+flux "réglages d'un utilisateur sans droits, retrouvés au lancement suivant"
+lance_dorvane
+attends_fenetre_principale
+deplace_cadre "$FENETRE" 137 91
+clic_controle BitBtnChgStrtDay
+# The two boxes lie outside the folded window: cleared first.
+clic_controle ChVisibleDem
+clic_controle ChAide
+clic_controle BtAggr
+attends_geometrie "$FENETRE" "137 91 250 220"
+capture reglages-changes
+ferme_par_le_menu
+verifie_ini 137 91 2 False False False
+pas_de_fichier_a_cote
+echo "écrit par l'utilisateur $(stat -c '%U, droits %a' "$INI") : $INI"
+cat -A "$INI"
+sauve="$temporaire/sauve.INI"
+cp "$INI" "$sauve"
+
+lance_dorvane
+reste_cachee "la fenêtre s'affiche au lancement alors que « Visible au démarrage » était décoché"
+double_clic_icone
+attends_fenetre_principale
+attends_geometrie "$FENETRE" "137 91 250 220"
+survol_en "$FENETRE" 224 12
+OBSERVATION_MS=1500 reste_ainsi "l'aide était désactivée, mais le bouton de pliage montre son aide" pas_de_bulle
+capture reglages-retrouves
+ferme_par_le_menu
+cmp -s "$sauve" "$INI" ||
+    echec "le fichier réécrit sans changement diffère : $(diff <(cat -A "$sauve") <(cat -A "$INI"))"
+pas_de_fichier_a_cote
+echo "relancé : place 137,91, semaine du mardi, panneau replié, aide et affichage au démarrage décochés, retrouvés"
+
+if ((PAR_APT)); then
+    flux "root n'écrit pas dans /usr/bin"
+    bureau_lance env LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 /usr/bin/dorvane
+    PID=$BUREAU_DERNIER_PID
+    attends_icone "$NOM"
+    attends_fenetre_principale
+    touche "$FENETRE" Escape
+    attends_etat_carte "$FENETRE" IsUnMapped
+    INI="$XDG_CONFIG_HOME/dorvane/dorvane.INI"
+    attends_ini "root, Échap"
+    verifie_ini 0 0 1 True True True
+    ferme_par_le_menu
+    pas_de_fichier_a_cote
+    echo "root a écrit $INI"
+fi
+
+flux "retrait du paquet"
+if ((PAR_APT)); then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq dorvane >"$temporaire/apt.log" 2>&1 ||
+        { cat "$temporaire/apt.log" >&2; echec "apt-get remove dorvane a échoué"; }
+    ! dpkg-query -W -f='${db:Status-Status}\n' dorvane 2>/dev/null | grep -qvx not-installed ||
+        echec "dpkg garde une trace de dorvane : $(dpkg-query -W -f='${db:Status-Status}' dorvane)"
+    while read -r fichier; do
+        [[ ! -e /$fichier ]] || echec "/$fichier reste après le retrait"
+    done <<<"$contenu"
+    [[ ! -e /usr/share/doc/dorvane ]] || echec "/usr/share/doc/dorvane reste après le retrait"
+    pas_de_fichier_a_cote
+else
+    chmod -R u+w "$RACINE"
+    reste=$(cd "$RACINE" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+    [[ $reste == "$contenu" ]] || echec "la racine déballée contient d'autres fichiers que le paquet : $reste"
+    rm -rf "$RACINE"
+fi
+# What Dorvane leaves in the user's home: its settings folder and nothing else of it.
+siens=$(cd "$maison" && find . -ipath '*dorvane*' | sed 's|^\./||' | LC_ALL=C sort)
+[[ $siens == ".config/dorvane"$'\n'".config/dorvane/dorvane.INI" ]] ||
+    echec "Dorvane laisse dans le dossier personnel : $siens"
+echo "reste à l'utilisateur : ~/.config/dorvane/dorvane.INI"
+echo "paquet : tout va bien"
