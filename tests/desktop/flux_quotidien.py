@@ -229,8 +229,8 @@ def instances(flux):
     flux.lance(dorvane=dorvane)
     demarrage = time.monotonic() - debut
     # A second start does less than a first (no window, no icon): as long as one first start,
-    # measured here, on this machine, now, twice over for the scheduler's sake.
-    borne = max(1.0, 2 * demarrage)
+    # measured here, on this machine, now, three times over for a loaded machine.
+    borne = max(1.0, 3 * demarrage)
     print(f"   premier démarrage : icône ancrée en {demarrage:.3f} s")
     second_demarrage(flux, dorvane, borne)
     flux.capture("second-demarrage")

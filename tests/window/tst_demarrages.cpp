@@ -105,7 +105,9 @@ bool AttendsEcoute(const Copie &copie, const QProcess &processus, qint64 laisse 
     while (!fin.hasExpired()) {
         if (processus.state() != QProcess::Running)
             return false;
-        if (const qint64 creation = Creation(copie); creation != 0 && creation != laisse)
+        // Listening, and done with the lock that makes two starts take turns.
+        if (const qint64 creation = Creation(copie); creation != 0 && creation != laisse
+            && copie.Restes().filter(QStringLiteral(".lock")).isEmpty())
             return true;
         QTest::qWait(5);
     }
@@ -190,25 +192,31 @@ void TestDemarrages::sansAffichage()
 void TestDemarrages::secondDemarrage()
 {
     Copie copie;
-    const QByteArray reglages("[Calendrier]\r\nFCPosition Gauche=300\r\nMontreFiche=False\r\n");
-    copie.EcritIni(reglages);
+    // What a start that ends costs in this build, on this machine, now: up to the socket, then
+    // the end on a signal (the sanitizers' leak scan included).
     QElapsedTimer chrono;
     chrono.start();
+    auto essai = copie.Lance();
+    QVERIFY(AttendsEcoute(copie, *essai));
+    Termine(*essai);
+    const qint64 cycle = chrono.elapsed();
+
+    const QByteArray reglages("[Calendrier]\r\nFCPosition Gauche=300\r\nMontreFiche=False\r\n");
+    copie.EcritIni(reglages);
     auto premier = copie.Lance();
     QVERIFY(AttendsEcoute(copie, *premier));
-    const qint64 demarrage = chrono.elapsed();
     const QStringList sockets = copie.Sockets();
     QCOMPARE(sockets.size(), 1);
 
     chrono.restart();
     auto second = copie.Lance();
-    // A second start does less than the first one up to its socket (measured here, now, on
-    // this machine): five times that, and never less than a second.
-    const qint64 borne = qMax<qint64>(1000, 5 * demarrage);
+    // A second start does less than that cycle (no window, no settings): three such cycles
+    // for a loaded machine, and never less than a second.
+    const qint64 borne = qMax<qint64>(1000, 3 * cycle);
     QVERIFY2(second->waitForFinished(int(borne)),
              qPrintable(QStringLiteral("not ended within %1 ms").arg(borne)));
-    qInfo("first start listening after %lld ms, second start ended after %lld ms",
-          demarrage, chrono.elapsed());
+    qInfo("one start and end took %lld ms, the second start ended after %lld ms", cycle,
+          chrono.elapsed());
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(premier->state(), QProcess::Running);
