@@ -8,6 +8,7 @@
 #include "monthgrid.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -228,6 +229,12 @@ void TestCouleurs::contrastes()
         const QImage image = RenduImage(bouton);
         lignes.push_back({nom, Mesurer(image, image.rect()), ContrasteMarque});
     }
+
+    // Kept for a person to look at: build/screenshots/fenetre-<palette>.png.
+    MoisDeMai();
+    QDir().mkpath(QStringLiteral(DOSSIER_CAPTURES));
+    Rendu(f).save(QStringLiteral(DOSSIER_CAPTURES "/fenetre-%1.png")
+                      .arg(QLatin1String(QTest::currentDataTag())));
 
     for (const Ligne &ligne : lignes) {
         qInfo("%-26s %s sur %s  %5.2f:1", ligne.element, qPrintable(ligne.mesure.encre.name()),
