@@ -11,6 +11,9 @@
 #include "nompas.h"
 #include "trayicon.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 TFVorlin *FVorlin = nullptr;
@@ -34,9 +37,14 @@ QString TexteMois(int jour, int mois, int annee)
 
 namespace {
 
+QString CheminImage(const char *nom)
+{
+    return QStringLiteral(":/dorvane/%1.svg").arg(QLatin1String(nom));
+}
+
 QIcon Image(const char *nom)
 {
-    return QIcon(QStringLiteral(":/dorvane/%1.svg").arg(QLatin1String(nom)));
+    return QIcon(CheminImage(nom));
 }
 
 template <class Controle>
@@ -75,6 +83,109 @@ TFVorlin::TFVorlin()
     CreeControles();
     CreeTray();
     LieEvenements();
+    AppliqueCouleurs();
+    couleursSuivies_ = true;
+}
+
+void TFVorlin::AppliqueCouleurs()
+{
+    couleurs_ = CouleursDuTheme(palette());
+    const CouleursFenetre &c = couleurs_;
+
+    SetCouleurFond(PanelMnth, c.fondGrille);
+    SetCouleurTexte(PanelMnth, c.texteGrille);
+
+    SetCouleurFond(Calendar1, c.fondGrille);
+    QPalette grille = Calendar1->palette();
+    grille.setColor(QPalette::WindowText, c.texteGrille);
+    grille.setColor(QPalette::Text, c.jourGrille);
+    grille.setColor(QPalette::Highlight, c.selection);
+    grille.setColor(QPalette::HighlightedText, c.texteSelection);
+    Calendar1->setPalette(grille);
+    Calendar1->RelitMarques();
+
+    const auto labels = LabelsFeries();
+    for (std::size_t rang = 0; rang < labels.size(); ++rang)
+        // The five that follow Easter in maroon, the eight fixed ones in green.
+        SetCouleurTexte(labels[rang], rang < 5 ? c.paques : c.fixes);
+
+    // Which of its two pictures the fold button shows, before they are drawn again.
+    const bool montreAffiche =
+        !BtAggr->icon().isNull() && BtAggr->icon().cacheKey() == CbRtre->icon().cacheKey();
+    const std::pair<TBitBtn *, const char *> images[] = {
+        {ButtonPrevYr, "annee-precedente"}, {BitBtnPrevMnth, "mois-precedent"},
+        {BitBtnNextMnth, "mois-suivant"},   {ButtonNextYr, "annee-suivante"},
+        {BitBtnChgStrtDay, "premier-jour"}, {CbRtre, "affiche-feries"},
+        {CbtAggr, "cache-feries"},
+    };
+    for (auto [bouton, nom] : images)
+        bouton->SetGlyph(ImageAuxCouleurs(CheminImage(nom), c));
+    BtAggr->CopieGlyphe(montreAffiche ? *CbRtre : *CbtAggr);
+}
+
+void TFVorlin::changeEvent(QEvent *evenement)
+{
+    TForm::changeEvent(evenement);
+    switch (evenement->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::ThemeChange:
+    case QEvent::StyleChange:
+        if (couleursSuivies_)
+            AppliqueCouleurs();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFVorlin::keyPressEvent(QKeyEvent *evenement)
+{
+    // Keys that neither the grid nor a button took for itself end here.
+    const Qt::KeyboardModifiers modificateurs =
+        evenement->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool ctrl = modificateurs == Qt::ControlModifier;
+    const bool aucun = modificateurs == Qt::NoModifier;
+    switch (evenement->key()) {
+    case Qt::Key_PageUp:
+        if (aucun)
+            BitBtnPrevMnthClick(BitBtnPrevMnth);
+        else if (ctrl)
+            ButtonPrevYrClick(ButtonPrevYr);
+        else
+            break;
+        return;
+    case Qt::Key_PageDown:
+        if (aucun)
+            BitBtnNextMnthClick(BitBtnNextMnth);
+        else if (ctrl)
+            ButtonNextYrClick(ButtonNextYr);
+        else
+            break;
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Qt lets Return press a button only in a dialog; here it does what Space does.
+        if (auto *bouton = qobject_cast<QAbstractButton *>(focusWidget());
+            aucun && bouton && bouton->isEnabled()) {
+            bouton->click();
+            return;
+        }
+        break;
+    default:
+        if (evenement->matches(QKeySequence::Copy)) {
+            CopieJourChoisi();
+            return;
+        }
+        break;
+    }
+    TForm::keyPressEvent(evenement);
+}
+
+void TFVorlin::CopieJourChoisi()
+{
+    const TDate jour = EncodeDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(FormatDate("dddddd", jour)));
 }
 
 void TFVorlin::CreeControles()
@@ -83,17 +194,14 @@ void TFVorlin::CreeControles()
     CpR->setText(QStringLiteral("©"));
 
     PanelMnth = Cree<TPanel>(this, "PanelMnth", 48, 1, 145, 22);
-    SetCouleurFond(PanelMnth, clAqua);
 
     BtAggr = Cree<TBitBtn>(this, "BtAggr", 214, 2, 20, 20);
     SetHint(BtAggr, QStringLiteral("Cache jours fériés."));
 
     ButtonPrevYr = Cree<TBitBtn>(this, "ButtonPrevYr", 8, 24, 28, 23);
-    ButtonPrevYr->SetGlyph(Image("annee-precedente"));
     SetHint(ButtonPrevYr, QStringLiteral("Année précédente."));
 
     BitBtnPrevMnth = Cree<TBitBtn>(this, "BitBtnPrevMnth", 43, 24, 14, 23);
-    BitBtnPrevMnth->SetGlyph(Image("mois-precedent"));
     SetHint(BitBtnPrevMnth, QStringLiteral("Mois précédent."));
 
     btntoday = Cree<QPushButton>(this, "btntoday", 65, 24, 113, 23);
@@ -101,19 +209,15 @@ void TFVorlin::CreeControles()
     SetHint(btntoday, QStringLiteral("Positionne sur la date du jour."));
 
     BitBtnNextMnth = Cree<TBitBtn>(this, "BitBtnNextMnth", 185, 24, 14, 23);
-    BitBtnNextMnth->SetGlyph(Image("mois-suivant"));
     SetHint(BitBtnNextMnth, QStringLiteral("Mois suivant."));
 
     ButtonNextYr = Cree<TBitBtn>(this, "ButtonNextYr", 206, 24, 28, 23);
-    ButtonNextYr->SetGlyph(Image("annee-suivante"));
     SetHint(ButtonNextYr, QStringLiteral("Année suivante."));
 
     Calendar1 = Cree<TCalendar>(this, "Calendar1", 8, 48, 225, 113);
-    SetCouleurFond(Calendar1, clAqua);
 
     BitBtnChgStrtDay = Cree<TBitBtn>(this, "BitBtnChgStrtDay", 8, 168, 225, 23);
     BitBtnChgStrtDay->setText(QStringLiteral("&Change le 1er jour de la semaine"));
-    BitBtnChgStrtDay->SetGlyph(Image("premier-jour"));
     SetHint(BitBtnChgStrtDay, QStringLiteral("Décale les colonnes semaine\r\nvers la gauche."));
 
     ChVisibleDem = Cree<TCheckBox>(this, "ChVisibleDem", 8, 200, 129, 17);
@@ -138,20 +242,15 @@ void TFVorlin::CreeControles()
         auto [label, nom] = labels[rang];
         *label = Cree<TLabel>(this, nom, 248, 9 + 16 * static_cast<int>(rang), 0, 13);
         (*label)->SetCaption(QLatin1String(nom));
-        // The five that follow Easter in maroon, the eight fixed ones in green.
-        SetCouleurTexte(*label, rang < 5 ? clMaroon : clGreen);
     }
 
     // Never shown: they hold the fold button's two pictures and hints.
     CbRtre = Cree<TBitBtn>(this, "CbRtre", 360, 56, 20, 20);
-    CbRtre->SetGlyph(Image("affiche-feries"));
     SetHint(CbRtre, QStringLiteral("Affiche jours fériés."));
     CbRtre->setVisible(false);
     CbtAggr = Cree<TBitBtn>(this, "CbtAggr", 360, 80, 20, 20);
-    CbtAggr->SetGlyph(Image("cache-feries"));
     SetHint(CbtAggr, QStringLiteral("Cache jours fériés."));
     CbtAggr->setVisible(false);
-    BtAggr->CopieGlyphe(*CbtAggr);
 
     QWidget *ordre[] = {Calendar1, ButtonPrevYr, BitBtnPrevMnth, btntoday, BitBtnNextMnth,
                         ButtonNextYr, BitBtnChgStrtDay, BtAggr, CpR, ChVisibleDem, ChAide};
@@ -209,7 +308,7 @@ void TFVorlin::LieEvenements()
                 [this, bouton, gestionnaire] { (this->*gestionnaire)(bouton); });
     ChAide->OnClick = [this](QObject *Sender) { ChAideClick(Sender); };
 
-    Calendar1->SetFournisseurMarques([](int annee) {
+    Calendar1->SetFournisseurMarques([this](int annee) {
         std::vector<MarqueJour> marques;
         if (!AnneeDesFeries(annee))
             return marques;
@@ -217,7 +316,8 @@ void TFVorlin::LieEvenements()
             const DateDecodee date = DecodeDate(ligne.date);
             QString nom = QString::fromStdString(ligne.prefixe);
             nom.chop(3); // " : "
-            marques.push_back({date.mois, date.jour, ligne.mobile ? clMaroon : clGreen, nom});
+            marques.push_back({date.mois, date.jour,
+                               ligne.mobile ? couleurs_.marquePaques : couleurs_.marqueFixe, nom});
         }
         return marques;
     });

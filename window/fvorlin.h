@@ -1,5 +1,6 @@
 #pragma once
 
+#include "couleurs.h"
 #include "form.h"
 #include "reglages.h"
 
@@ -96,9 +97,17 @@ public:
     void CpRClick(QObject *Sender);
 
     void CalculeFeries();
+    // Takes the window's colours from the palette again (at start and on a change of theme).
+    void AppliqueCouleurs();
+    // The selected day to the clipboard, as the tray tip writes a date.
+    void CopieJourChoisi();
     void AppliqueMontreFeries() override;
     void LitReglages();
     void SauveReglages();
+
+protected:
+    void changeEvent(QEvent *evenement) override;
+    void keyPressEvent(QKeyEvent *evenement) override;
 
 private:
     void CreeControles();
@@ -120,6 +129,9 @@ private:
     void SetAideApplication(bool active) override;
     bool VisibleDemCochee() const override;
     void SetVisibleDemCochee(bool cochee) override;
+
+    CouleursFenetre couleurs_{};
+    bool couleursSuivies_ = false; // the controls exist: a change of theme recolours them
 };
 
 extern TFVorlin *FVorlin;

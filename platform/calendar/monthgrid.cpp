@@ -3,7 +3,10 @@
 #include "dateformat.h"
 #include "monthgrid_accessible.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +30,13 @@ TCalendar::TCalendar(QWidget *parent) : QWidget(parent)
 void TCalendar::SetFournisseurMarques(std::function<std::vector<MarqueJour>(int)> fournisseur)
 {
     fournisseur_ = std::move(fournisseur);
+    anneeMarques_ = 0;
+    marques_.clear();
+    update();
+}
+
+void TCalendar::RelitMarques()
+{
     anneeMarques_ = 0;
     marques_.clear();
     update();
@@ -79,7 +89,6 @@ void TCalendar::paintEvent(QPaintEvent *)
 {
     QPainter peintre(this);
     const QPalette &pal = palette();
-    const DonneesDates &noms = DonneesLocales();
     QFont gras = font();
     gras.setBold(true);
 
@@ -95,10 +104,8 @@ void TCalendar::paintEvent(QPaintEvent *)
 
     peintre.setFont(gras);
     peintre.setPen(pal.color(QPalette::WindowText));
-    for (int col = 0; col < TCalendarModel::Cols; ++col) {
-        const auto &nom = noms.joursCourts[static_cast<std::size_t>(modele_.HeaderDay(col))];
-        peintre.drawText(CellRect(0, col), Qt::AlignCenter, QString::fromStdString(nom));
-    }
+    for (int col = 0; col < TCalendarModel::Cols; ++col)
+        peintre.drawText(CellRect(0, col), Qt::AlignCenter, NomEntete(col));
 
     const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
     const bool moisDuJour =
@@ -174,6 +181,40 @@ void TCalendar::keyPressEvent(QKeyEvent *event)
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
+    MontreAideChoisi();
+}
+
+void TCalendar::MontreAideChoisi()
+{
+    // The same help request a resting pointer makes, so the application's hint setting
+    // applies to it as well.
+    const TCellPos cellule = modele_.CellOf(modele_.SelectedDay());
+    const QPoint centre = CellRect(cellule.row, cellule.col).center();
+    QHelpEvent aide(QEvent::ToolTip, centre, mapToGlobal(centre));
+    QCoreApplication::sendEvent(this, &aide);
+}
+
+QString TCalendar::NomEntete(int col) const
+{
+    const int jour = modele_.HeaderDay(col);
+    const QString court =
+        QString::fromStdString(DonneesLocales().joursCourts[static_cast<std::size_t>(jour)]);
+    QFont gras = font();
+    gras.setBold(true);
+    const QFontMetrics mesure(gras);
+    const int place = CellRect(0, col).width() - 2;
+    if (mesure.horizontalAdvance(court) <= place)
+        return court;
+    // Short names that run into each other: the locale's narrow ones (Sunday is 7 for
+    // QLocale, 0 here), or failing those the short name cut to its cell. The C locale's
+    // narrow names are English, while the names on show are then the French defaults.
+    const QLocale locale;
+    if (locale.language() != QLocale::C) {
+        const QString etroit = locale.dayName(jour == 0 ? 7 : jour, QLocale::NarrowFormat);
+        if (!etroit.isEmpty() && mesure.horizontalAdvance(etroit) <= place)
+            return etroit;
+    }
+    return mesure.elidedText(court, Qt::ElideRight, place);
 }
 
 void TCalendar::focusInEvent(QFocusEvent *event)

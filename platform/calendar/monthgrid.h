@@ -43,10 +43,15 @@ public:
 
     // Gives the marked days of a year; asked once per year on show.
     void SetFournisseurMarques(std::function<std::vector<MarqueJour>(int annee)> fournisseur);
+    // Asks the marks again, e.g. after their colours changed.
+    void RelitMarques();
     // The mark of a day of the month on show, or null.
     const MarqueJour *MarqueDe(int jour);
 
     QRect CellRect(int row, int col) const;
+    // The weekday name drawn atop a column: the short name, or a narrower one where that
+    // would not fit its cell.
+    QString NomEntete(int col) const;
     TCellPos CellAt(QPoint point) const; // {-1, -1} outside the cells
 
     QSize sizeHint() const override;
@@ -66,6 +71,8 @@ protected:
 
 private:
     void Affiche();
+    // Shows the selected day's name as a hint at its cell, as the pointer would.
+    void MontreAideChoisi();
 
     TCalendarModel modele_;
     std::function<std::vector<MarqueJour>(int)> fournisseur_;

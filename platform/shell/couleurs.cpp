@@ -1,7 +1,12 @@
 #include "couleurs.h"
 
-#include <QPalette>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QWidget>
+
+#include <cmath>
 
 void SetCouleurTexte(QWidget *controle, const QColor &couleur)
 {
@@ -19,4 +24,132 @@ void SetCouleurFond(QWidget *controle, const QColor &couleur)
     palette.setColor(QPalette::Base, couleur);
     controle->setPalette(palette);
     controle->setAutoFillBackground(true);
+}
+
+namespace {
+
+double Lineaire(int canal)
+{
+    const double c = canal / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The pictures' colours as drawn in the resource files.
+constexpr const char *EncreDessin = "#24364b";
+constexpr const char *BleuDessin = "#1f5fae";
+constexpr const char *RougeDessin = "#c62f2f";
+
+// Antialiased glyphs blend their edges into the ground, so what the eye (and a measure of the
+// pixels) gets is a little under the colour's own contrast: colours worked out here aim above
+// the threshold by this much.
+constexpr double MargeLissage = 0.5;
+constexpr double VueTexte = ContrasteTexte + MargeLissage;
+constexpr double VueMarque = ContrasteMarque + MargeLissage;
+
+} // namespace
+
+double Luminance(const QColor &couleur)
+{
+    const QColor rvb = couleur.toRgb();
+    return 0.2126 * Lineaire(rvb.red()) + 0.7152 * Lineaire(rvb.green())
+           + 0.0722 * Lineaire(rvb.blue());
+}
+
+double Contraste(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor AssureContraste(const QColor &encre, const QColor &fond, double seuil)
+{
+    if (Contraste(encre, fond) >= seuil)
+        return encre;
+    // Towards black or white, whichever stands further from the ground; HSL keeps the hue and
+    // saturation, so maroon stays reddish and green greenish.
+    const bool assombrir = Contraste(Qt::black, fond) >= Contraste(Qt::white, fond);
+    const QColor hsl = encre.toHsl();
+    float teinte = 0, saturation = 0, clarte = 0;
+    hsl.getHslF(&teinte, &saturation, &clarte);
+    for (int pas = 0; pas <= 100; ++pas) {
+        const float essai = assombrir ? clarte * (1.0f - pas / 100.0f)
+                                      : clarte + (1.0f - clarte) * (pas / 100.0f);
+        const QColor candidate = QColor::fromHslF(teinte, saturation, essai).toRgb();
+        if (Contraste(candidate, fond) >= seuil)
+            return candidate;
+    }
+    return assombrir ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+CouleursFenetre CouleursDuTheme(const QPalette &palette)
+{
+    const QColor fenetre = palette.color(QPalette::Active, QPalette::Window);
+    const QColor texte = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor bouton = palette.color(QPalette::Active, QPalette::Button);
+
+    CouleursFenetre c;
+    c.sombre = Luminance(texte) > Luminance(fenetre);
+    c.fondGrille = clAqua;
+    // Text on aqua is dark whatever the theme: the system's own text colour where it is dark
+    // enough, else the dark window colour of a dark theme, else black.
+    const auto surAqua = [&](const QColor &proposee) {
+        if (Contraste(proposee, clAqua) >= VueTexte)
+            return proposee;
+        if (Contraste(fenetre, clAqua) >= VueTexte)
+            return fenetre;
+        return QColor(Qt::black);
+    };
+    c.texteGrille = surAqua(texte);
+    c.jourGrille = surAqua(palette.color(QPalette::Active, QPalette::Text));
+    c.selection = palette.color(QPalette::Active, QPalette::Highlight);
+    c.texteSelection = palette.color(QPalette::Active, QPalette::HighlightedText);
+    // The grid's holiday numbers are Dorvane's own addition: legible in every palette.
+    c.marquePaques = AssureContraste(clMaroon, clAqua, VueTexte);
+    c.marqueFixe = AssureContraste(clGreen, clAqua, VueTexte);
+    c.image = palette.color(QPalette::Active, QPalette::ButtonText);
+    c.imageAccent = AssureContraste(QColor(RougeDessin), bouton, VueMarque);
+    if (!c.sombre) {
+        // The layout as drawn: its maroon and green labels, the system's selection.
+        c.paques = clMaroon;
+        c.fixes = clGreen;
+        return c;
+    }
+    c.paques = AssureContraste(clMaroon, fenetre, VueTexte);
+    c.fixes = AssureContraste(clGreen, fenetre, VueTexte);
+    // The selected cell stands out from the aqua and carries its number legibly.
+    c.selection = AssureContraste(c.selection, clAqua, VueMarque);
+    c.texteSelection = AssureContraste(c.texteSelection, c.selection, VueTexte);
+    c.image = AssureContraste(c.image, bouton, VueMarque);
+    return c;
+}
+
+QIcon ImageAuxCouleurs(const QString &cheminSvg, const CouleursFenetre &couleurs)
+{
+    QFile fichier(cheminSvg);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray dessin = fichier.readAll();
+    const QByteArray encre = couleurs.image.name().toLatin1();
+    dessin.replace(EncreDessin, encre);
+    dessin.replace(BleuDessin, encre);
+    dessin.replace(RougeDessin, couleurs.imageAccent.name().toLatin1());
+
+    QSvgRenderer rendu(dessin);
+    QIcon icone;
+    if (!rendu.isValid())
+        return icone;
+    // Drawn for each usual scale from the vector source, so no scale shows a blurred bitmap.
+    const QSize taille = rendu.defaultSize();
+    for (const qreal echelle : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        QPixmap image(taille * echelle);
+        image.fill(Qt::transparent);
+        {
+            QPainter peintre(&image);
+            rendu.render(&peintre);
+        }
+        image.setDevicePixelRatio(echelle);
+        icone.addPixmap(image);
+    }
+    return icone;
 }

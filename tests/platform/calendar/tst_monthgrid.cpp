@@ -54,6 +54,8 @@ private slots:
     void holidaysDrawnInTheirColour();
     void todayFramedWithoutNotifying();
     void focusAndDescriptionFollowSelection();
+    void weekdayHeaderFitsItsCells_data();
+    void weekdayHeaderFitsItsCells();
 
 private:
     QPoint Centre(int jour) const
@@ -289,6 +291,52 @@ void TstMonthgrid::focusAndDescriptionFollowSelection()
     QCOMPARE(grille->accessibleDescription(),
              QString::fromStdString(FormatDate("dddd d mmmm yyyy", EncodeDate(2025, 3, 20))));
     QTest::mouseRelease(grille, Qt::LeftButton, {}, Centre(20));
+}
+
+void TstMonthgrid::weekdayHeaderFitsItsCells_data()
+{
+    QTest::addColumn<QStringList>("courts");
+    QTest::addColumn<int>("largeur");
+    QTest::newRow("French defaults") << QStringList{} << 225;
+    // Arabic's short names are whole words: they run into each other at this size.
+    QTest::newRow("Arabic")
+        << QStringList{QStringLiteral("الأحد"), QStringLiteral("الاثنين"),
+                       QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"),
+                       QStringLiteral("الخميس"), QStringLiteral("الجمعة"), QStringLiteral("السبت")}
+        << 225;
+    QTest::newRow("long names, narrow grid")
+        << QStringList{QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+                       QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                       QStringLiteral("Friday"), QStringLiteral("Saturday")}
+        << 140;
+}
+
+void TstMonthgrid::weekdayHeaderFitsItsCells()
+{
+    QFETCH(QStringList, courts);
+    QFETCH(int, largeur);
+    const DonneesDates avant = DonneesLocales();
+    DonneesDates donnees = avant;
+    for (int i = 0; i < courts.size(); ++i)
+        donnees.joursCourts[static_cast<std::size_t>(i)] = courts[i].toStdString();
+    DefinitDonneesLocales(donnees);
+    grille->resize(largeur, 113);
+
+    QFont gras = grille->font();
+    gras.setBold(true);
+    const QFontMetrics mesure(gras);
+    for (int col = 0; col < TCalendarModel::Cols; ++col) {
+        const QString nom = grille->NomEntete(col);
+        QVERIFY(!nom.isEmpty());
+        QVERIFY2(mesure.horizontalAdvance(nom) < grille->CellRect(0, col).width(),
+                 qPrintable(nom));
+        const std::string &court =
+            donnees.joursCourts[static_cast<std::size_t>(grille->Model().HeaderDay(col))];
+        // A name that fits is drawn whole.
+        if (mesure.horizontalAdvance(QString::fromStdString(court)) <= grille->CellRect(0, col).width() - 2)
+            QCOMPARE(nom, QString::fromStdString(court));
+    }
+    DefinitDonneesLocales(avant);
 }
 
 QTEST_MAIN(TstMonthgrid)
