@@ -17,6 +17,8 @@ paquets=(
   # the desktop flows, which read the program's windows as a screen reader does (AT-SPI)
   desktop-file-utils python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi
   gir1.2-atspi-2.0
+  # the tray icon's turn of the day, run across a midnight of its own
+  faketime
 )
 # make bench: the programs Dorvane is measured against, and the tools that measure it
 if [[ ${1-} == bench ]]; then

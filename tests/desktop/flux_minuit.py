@@ -1,0 +1,97 @@
+"""The tray icon turns to the new day at midnight, and the program sleeps until then: Dorvane
+started under faketime a minute before a midnight of its own, docked in trayer on a private
+desktop. Its icon must change within a second of that midnight, and its threads must not wake
+at all between start-up and midnight (context switches in /proc).
+
+Usage: flux_minuit.py DORVANE CAPTURES   (exit 77 where faketime or a tool is missing)
+"""
+import glob
+import os
+import subprocess
+import sys
+import time
+
+import harnais as h
+
+# Local time of the program's clock at its start: a minute before midnight.
+DEPART = "2026-12-15 23:59:00"
+AVANT_MINUIT = 60.0
+
+
+def libfaketime():
+    for chemin in glob.glob("/usr/lib/*/faketime/libfaketime.so.1"):
+        return chemin
+    raise h.Saut("faketime (paquet Debian faketime) absent")
+
+
+def reveils(pid):
+    """Context switches of all the process's threads, voluntary or not: each is a wake-up."""
+    total = 0
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(status, encoding="ascii") as fichier:
+                for ligne in fichier:
+                    if ligne.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(ligne.split()[1])
+        except OSError:
+            pass  # a thread that ended
+    return total
+
+
+def image_icone(w):
+    g = h.geometrie(w)
+    if g is None:
+        raise h.Echec("l'icône a disparu de la barre")
+    return subprocess.run(["import", "-window", "root", "-crop", f"{g[2]}x{g[3]}+{g[0]}+{g[1]}",
+                           "+repage", "rgba:-"], capture_output=True, check=True,
+                          timeout=h.DELAI).stdout
+
+
+def corps(binaire, captures):
+    preload = libfaketime()
+    bureau = h.Bureau()
+    dorvane = bureau.programme(binaire)
+    dorvane.ecrit_ini("MontreFiche=False")
+    env = {"LD_PRELOAD": preload, "FAKETIME": "@" + DEPART, "TZ": "Europe/Paris",
+           # An AddressSanitizer build wants its runtime first among the preloads.
+           "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+    lance = time.monotonic()
+    dorvane.lance(env=env)
+    minuit = lance + AVANT_MINUIT
+    w = dorvane.attends_icone()
+    avant = image_icone(w)
+
+    # Start-up is over once nothing has woken the process for a while as long as
+    # start-up took; from then to midnight nothing may wake it.
+    calme = max(1.0, time.monotonic() - lance)
+    def au_calme():
+        debut = reveils(dorvane.pid)
+        time.sleep(calme)
+        return reveils(dorvane.pid) == debut
+    h.attends(au_calme, 4 * h.DELAI, "le programme ne se calme pas après son démarrage")
+    depart = reveils(dorvane.pid)
+    observe = time.monotonic()
+    if minuit - observe < 5:
+        raise h.Echec(f"démarrage trop lent pour observer avant minuit ({observe - lance:.1f} s)")
+    time.sleep(minuit - 1 - time.monotonic())
+    dorvane.vivant_ou_echec("avant minuit")
+    if image_icone(w) != avant:
+        raise h.Echec("l'icône change avant minuit")
+    reveille = reveils(dorvane.pid) - depart
+    print(f"réveils entre {observe - lance:.1f} s et {minuit - 1 - lance:.1f} s : {reveille}")
+    if reveille:
+        raise h.Echec(f"{reveille} réveils du programme avant minuit")
+
+    change = h.attends(lambda: image_icone(w) != avant and time.monotonic(), 5,
+                       "l'icône ne change pas à minuit")
+    retard = change - minuit
+    print(f"icône changée {retard:+.2f} s après minuit")
+    h.capture_zone(*h.geometrie(w), os.path.join(captures, "flux_minuit-icone.png"))
+    if not -0.5 <= retard <= 1.0:
+        raise h.Echec(f"l'icône change {retard:+.2f} s après minuit")
+    dorvane.vivant_ou_echec("après minuit")
+
+
+if __name__ == "__main__":
+    os.makedirs(sys.argv[2], exist_ok=True)
+    sys.exit(h.run(lambda: corps(sys.argv[1], sys.argv[2]), "flux_minuit", sys.argv[2]))
