@@ -13,7 +13,8 @@ import time
 
 import harnais as h
 
-# Local time of the program's clock at its start: a minute before midnight.
+# The program's clock starts a minute before its midnight, at the moment faketime loads in it:
+# a little after this test starts it, never before.
 DEPART = "2026-12-15 23:59:00"
 AVANT_MINUIT = 60.0
 
@@ -26,16 +27,26 @@ def libfaketime():
 
 def reveils(pid):
     """Context switches of all the process's threads, voluntary or not: each is a wake-up."""
-    total = 0
+    return sum(reveils_par_fil(pid).values())
+
+
+def reveils_par_fil(pid):
+    """Context switches of each thread, by thread name and id."""
+    fils = {}
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        total = 0
+        nom = status.split("/")[4]
         try:
             with open(status, encoding="ascii") as fichier:
                 for ligne in fichier:
+                    if ligne.startswith("Name:"):
+                        nom = ligne.split(None, 1)[1].strip() + " " + nom
                     if ligne.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                         total += int(ligne.split()[1])
         except OSError:
-            pass  # a thread that ended
-    return total
+            continue  # a thread that ended
+        fils[nom] = total
+    return fils
 
 
 def image_icone(w):
@@ -70,6 +81,7 @@ def corps(binaire, captures):
         return reveils(dorvane.pid) == debut
     h.attends(au_calme, 4 * h.DELAI, "le programme ne se calme pas après son démarrage")
     depart = reveils(dorvane.pid)
+    fils_depart = reveils_par_fil(dorvane.pid)
     observe = time.monotonic()
     if minuit - observe < 5:
         raise h.Echec(f"démarrage trop lent pour observer avant minuit ({observe - lance:.1f} s)")
@@ -80,15 +92,25 @@ def corps(binaire, captures):
     reveille = reveils(dorvane.pid) - depart
     print(f"réveils entre {observe - lance:.1f} s et {minuit - 1 - lance:.1f} s : {reveille}")
     if reveille:
+        fils = reveils_par_fil(dorvane.pid)
+        print({nom: n - fils_depart.get(nom, 0) for nom, n in fils.items()})
         raise h.Echec(f"{reveille} réveils du programme avant minuit")
 
-    change = h.attends(lambda: image_icone(w) != avant and time.monotonic(), 5,
-                       "l'icône ne change pas à minuit")
-    retard = change - minuit
-    print(f"icône changée {retard:+.2f} s après minuit")
+    # The change lies between the start of the last picture without it and the end of the first
+    # with it: no picture begun a second after midnight may still show the old day.
+    sans = time.monotonic()
+    while True:
+        debut = time.monotonic()
+        if image_icone(w) != avant:
+            break
+        sans = debut
+        if debut - minuit > 5:
+            raise h.Echec("l'icône ne change pas à minuit")
+    print(f"icône changée entre {sans - minuit:+.2f} s et {time.monotonic() - minuit:+.2f} s "
+          "après minuit")
     h.capture_zone(*h.geometrie(w), os.path.join(captures, "flux_minuit-icone.png"))
-    if not -0.5 <= retard <= 1.0:
-        raise h.Echec(f"l'icône change {retard:+.2f} s après minuit")
+    if sans - minuit > 1.0:
+        raise h.Echec(f"l'icône montre encore la veille {sans - minuit:+.2f} s après minuit")
     dorvane.vivant_ou_echec("après minuit")
 
 
