@@ -68,9 +68,14 @@ TLigneFerie Ligne(std::string_view label, std::string_view prefixe, TDate date, 
 }
 } // namespace
 
+TDate DimanchePaques(int annee, const DonneesDates &donnees)
+{
+    return RelitDate(DatePaques(IntToStr(annee), donnees), donnees.separateur);
+}
+
 std::array<TLigneFerie, 13> ListeFeries(int annee, const DonneesDates &donnees)
 {
-    const TDate paques = RelitDate(DatePaques(IntToStr(annee), donnees), donnees.separateur);
+    const TDate paques = DimanchePaques(annee, donnees);
     std::array<TLigneFerie, 13> lignes;
     std::size_t n = 0;
     for (const Mobile &ligne : Mobiles)

@@ -19,6 +19,9 @@ struct TLigneFerie
 inline constexpr int AnneeFeriesMin = 1800;
 inline constexpr int AnneeFeriesMax = 9998;
 
+// Easter Sunday of a year of [AnneeFeriesMin, AnneeFeriesMax].
+TDate DimanchePaques(int annee, const DonneesDates &donnees = DonneesLocales());
+
 // The thirteen French public holidays of a year of [AnneeFeriesMin, AnneeFeriesMax], the five
 // that follow Easter first, in the order of the holiday panel.
 std::array<TLigneFerie, 13> ListeFeries(int annee, const DonneesDates &donnees = DonneesLocales());

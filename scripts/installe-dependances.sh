@@ -19,10 +19,11 @@ declare -A groupes=(
         fonts-dejavu-core fonts-liberation2"
     # Fuzzing of the parsers with clang's libFuzzer; desktop entries, the iCalendar export, a
     # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus; the Debian
-    # package's checks.
+    # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
+    # own.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-        lintian appstream"
+        lintian appstream faketime"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )

@@ -36,6 +36,17 @@ void LitReglages(FenetreReglable &fenetre)
     fenetre.SetVisibleDemCochee(EstVrai(LitIni(kSection, "MontreFiche", "True")));
 }
 
+std::optional<std::string> LitRegionLue()
+{
+    // A present key gives its value whatever the default; only a missing one gives back two
+    // different defaults. (No single default can tell: any text but a line break may be a
+    // value, and a default is cut at its first line break.)
+    std::string valeur = LitIni(kSection, "Region", "0");
+    if (valeur == "0" && LitIni(kSection, "Region", "1") == "1")
+        return std::nullopt;
+    return valeur;
+}
+
 void SauveReglages(const FenetreReglable &fenetre)
 {
     // One replacement of the file for the seven keys: never half a save on disk.
@@ -47,4 +58,6 @@ void SauveReglages(const FenetreReglable &fenetre)
     EcritIni(kSection, "Copyright", fenetre.LigneCopyright());
     EcritIni(kSection, "MontreAide", TexteBooleen(fenetre.AideCochee()));
     EcritIni(kSection, "MontreFiche", TexteBooleen(fenetre.VisibleDemCochee()));
+    if (const std::optional<std::string> region = fenetre.RegionLue())
+        EcritIni(kSection, "Region", *region);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What reading and saving the settings needs of the main window, and nothing more.
@@ -30,6 +31,10 @@ public:
     virtual bool VisibleDemCochee() const = 0;
     virtual void SetVisibleDemCochee(bool cochee) = 0;
 
+    // The Region key's text as start-up read it, for the save to write it back unchanged; none
+    // when the file had no such key, which the save then leaves out.
+    virtual std::optional<std::string> RegionLue() const { return std::nullopt; }
+
 protected:
     ~FenetreReglable() = default;
 };
@@ -37,5 +42,9 @@ protected:
 // Reads the keys in order, applying each before reading the next; a bad number throws
 // EConvertError and leaves the later keys unapplied.
 void LitReglages(FenetreReglable &fenetre);
-// Writes all seven keys, changed or not; a failed write is not reported.
+// The Region key's text, or none when the file, the section or the key is missing. Apart from
+// LitReglages: what it holds is the window's to judge, and no bad number must lose it.
+std::optional<std::string> LitRegionLue();
+// Writes all seven keys, changed or not, and Region when the window read one; a failed write
+// is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

@@ -2,7 +2,9 @@
 // line, after the date as YYYY-MM-DD and a tab, in the user's locale.
 // dorvane-feries --ics YEAR [LAST_YEAR]: the same holidays as an iCalendar file (RFC 5545), one
 // all-day event each, for a calendar program to import or subscribe to.
+// --region NAME, after --ics if any: the region's own days too, after the thirteen of each year.
 #include "feries.h"
+#include "regions.h"
 #include "localedates.h"
 
 #include <cerrno>
@@ -12,11 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
 constexpr int CodeErreur = 2;
-constexpr std::string_view Usage = "usage : dorvane-feries [--ics] ANNÉE [DERNIÈRE_ANNÉE]";
+constexpr std::string_view Usage =
+    "usage : dorvane-feries [--ics] [--region RÉGION] ANNÉE [DERNIÈRE_ANNÉE]";
 
 int Erreur(const std::string &message)
 {
@@ -73,6 +77,8 @@ std::optional<int> RepondAuxOptions(int argc, char **argv)
                 "l'utilisateur.\n"
                 "\n"
                 "  --ics          un fichier iCalendar (RFC 5545) à importer dans un agenda\n"
+                "  --region RÉGION\n"
+                "                 les jours fériés propres à la région en plus, après les treize\n"
                 "  -h, --help     affiche cette aide et quitte\n"
                 "  -V, --version  affiche la version et quitte\n"
                 "\n"
@@ -119,11 +125,21 @@ bool Vide(std::string &sortie, bool toutLeReste = false)
     return true;
 }
 
-bool EcritLignes(int premiere, int derniere, const DonneesDates &donnees)
+// The thirteen, then the region's own days.
+std::vector<TLigneFerie> Feries(int annee, const Region &region, const DonneesDates &donnees)
+{
+    const std::array<TLigneFerie, 13> nationaux = ListeFeries(annee, donnees);
+    std::vector<TLigneFerie> lignes(nationaux.begin(), nationaux.end());
+    for (TLigneFerie &ligne : FeriesRegion(region, annee, donnees))
+        lignes.push_back(std::move(ligne));
+    return lignes;
+}
+
+bool EcritLignes(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
     std::string sortie;
     for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TLigneFerie &ligne : ListeFeries(annee, donnees)) {
+        for (const TLigneFerie &ligne : Feries(annee, region, donnees)) {
             sortie += FormatDate("yyyy-mm-dd", ligne.date, donnees);
             sortie += '\t';
             sortie += ligne.texte;
@@ -222,7 +238,7 @@ std::string DateIcs(TDate date)
     return FormatDate("yyyymmdd", date);
 }
 
-bool EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
+bool EcritIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
     const std::string horodatage = HorodatageUtc();
     std::string sortie;
@@ -232,12 +248,17 @@ bool EcritIcs(int premiere, int derniere, const DonneesDates &donnees)
                                    "X-WR-CALNAME:Jours fériés en France"})
         AjouteLigneIcs(sortie, ligne);
     for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TLigneFerie &ligne : ListeFeries(annee, donnees)) {
+        for (const TLigneFerie &ligne : Feries(annee, region, donnees)) {
             std::string_view nom = ligne.prefixe;
             nom.remove_suffix(std::string_view(" : ").size());
             const std::string debut = DateIcs(ligne.date);
+            // A region's day carries the region in its identifier: the same day of two regions
+            // imported into one calendar stays two events.
+            const std::string suffixe =
+                ligne.label.empty() ? '-' + std::string(region.cle) : std::string();
             AjouteLigneIcs(sortie, "BEGIN:VEVENT");
-            AjouteLigneIcs(sortie, "UID:" + debut + '-' + Identifiant(nom) + "@dorvane");
+            AjouteLigneIcs(sortie,
+                           "UID:" + debut + '-' + Identifiant(nom) + suffixe + "@dorvane");
             AjouteLigneIcs(sortie, "DTSTAMP:" + horodatage);
             AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
             AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(ligne.date + 1));
@@ -259,8 +280,20 @@ int main(int argc, char **argv)
 {
     if (const std::optional<int> code = RepondAuxOptions(argc, argv))
         return *code;
-    const bool ics = argc > 1 && std::string_view(argv[1]) == "--ics";
-    const int premierArgument = ics ? 2 : 1;
+    int premierArgument = 1;
+    const bool ics = argc > premierArgument && std::string_view(argv[premierArgument]) == "--ics";
+    premierArgument += ics;
+    const Region *region = &RegionMetropole();
+    if (argc > premierArgument && std::string_view(argv[premierArgument]) == "--region") {
+        if (argc == premierArgument + 1)
+            return Erreur("--region attend une région parmi : " + ClesRegions());
+        const char *nom = argv[premierArgument + 1];
+        region = TrouveRegion(nom);
+        if (!region)
+            return Erreur("« " + std::string(nom) + " » n'est pas une région ; régions : "
+                          + ClesRegions());
+        premierArgument += 2;
+    }
     const int nombreAnnees = argc - premierArgument;
     if (nombreAnnees < 1 || nombreAnnees > 2)
         return Erreur(std::string(Usage));
@@ -284,8 +317,8 @@ int main(int argc, char **argv)
                       + ") précède la première (" + std::to_string(premiere) + ")");
 
     ChargeDonneesLocales();
-    const bool ecrit = ics ? EcritIcs(premiere, derniere, DonneesLocales())
-                           : EcritLignes(premiere, derniere, DonneesLocales());
+    const bool ecrit = ics ? EcritIcs(premiere, derniere, *region, DonneesLocales())
+                           : EcritLignes(premiere, derniere, *region, DonneesLocales());
     if (!ecrit)
         return ErreurSortie(erreurSortie);
     return FinEcriture();

@@ -6,15 +6,19 @@
 #include "dateformat.h"
 #include "dates.h"
 #include "feries.h"
+#include "iconejour.h"
 #include "messagebox.h"
 #include "monthgrid.h"
 #include "nompas.h"
+#include "regions.h"
+#include "suivijour.h"
 #include "trayicon.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimeZone>
 
 TFVorlin *FVorlin = nullptr;
 bool Quitter = false;
@@ -64,13 +68,13 @@ bool AnneeDesFeries(int annee)
 } // namespace
 
 TFVorlin::TFVorlin()
+    : region_(&RegionMetropole())
 {
     setObjectName(QStringLiteral("FVorlin"));
     setWindowTitle(QStringLiteral("Dorvane"));
     // A fixed dialog frame: system menu and close button, no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(Image("dorvane"));
     // The layout is drawn for a compact 11-pixel dialog font; Arial's metrics (Liberation Sans
     // on free desktops) keep every caption inside its control.
     QFont police = font();
@@ -279,7 +283,17 @@ void TFVorlin::CreeTray()
         RxTrayIcon1MouseMove(Sender, Shift, X, Y);
     };
     RxTrayIcon1->OnDblClick = [this](QObject *Sender) { MnuAfficherClick(Sender); };
-    RxTrayIcon1->SetIcon(Image("dorvane"));
+    SuiviJour = new TSuiviJour(this);
+    SuiviJour->OnNouveauJour = [this](QDate jour) { AfficheJour(jour.day()); };
+    AfficheJour(SuiviJour->Jour().day());
+}
+
+// The tray icon and the window's are one picture, with today's day of the month on it.
+void TFVorlin::AfficheJour(int jour)
+{
+    const QIcon icone = IconeDuJour(QStringLiteral(":/dorvane/dorvane.svg"), jour);
+    setWindowIcon(icone);
+    RxTrayIcon1->SetIcon(icone);
 }
 
 void TFVorlin::LieEvenements()
@@ -312,13 +326,17 @@ void TFVorlin::LieEvenements()
         std::vector<MarqueJour> marques;
         if (!AnneeDesFeries(annee))
             return marques;
-        for (const TLigneFerie &ligne : ListeFeries(annee)) {
+        const auto marque = [this, &marques](const TLigneFerie &ligne) {
             const DateDecodee date = DecodeDate(ligne.date);
             QString nom = QString::fromStdString(ligne.prefixe);
             nom.chop(3); // " : "
             marques.push_back({date.mois, date.jour,
                                ligne.mobile ? couleurs_.marquePaques : couleurs_.marqueFixe, nom});
-        }
+        };
+        for (const TLigneFerie &ligne : ListeFeries(annee))
+            marque(ligne);
+        for (const TLigneFerie &ligne : FeriesRegion(*region_, annee))
+            marque(ligne);
         return marques;
     });
 }
@@ -333,6 +351,7 @@ void TFVorlin::FormCreate(QObject *)
 {
     ::LigneCopyright = TexteCopyright();
     SetHint(CpR, QString::fromStdString(::LigneCopyright));
+    ChoisitRegion();
     LitReglages();
     PanelMnth->setText(TexteMois(Calendar1->Day(), Calendar1->Month(), Calendar1->Year()));
     AnneeFeries = static_cast<std::uint16_t>(Calendar1->Year());
@@ -340,6 +359,28 @@ void TFVorlin::FormCreate(QObject *)
     Quitter = false;
     if (ChVisibleDem->Checked())
         Application->SetShowMainForm(true);
+}
+
+// Before the other settings, so that a bad number there loses neither the region nor the key.
+// The grid asks for its marks only once it is drawn, after start-up.
+void TFVorlin::ChoisitRegion()
+{
+    regionLue_ = LitRegionLue();
+    if (!regionLue_) {
+        region_ = &RegionDuFuseau(QTimeZone::systemTimeZoneId().toStdString());
+        return;
+    }
+    if (const Region *region = TrouveRegion(*regionLue_)) {
+        region_ = region;
+        return;
+    }
+    region_ = &RegionMetropole();
+    MessageBoxOk(Application->Title(),
+                 TexteErreur(QStringLiteral("La région « %1 » des réglages est inconnue ; "
+                                            "les régions sont : %2")
+                                 .arg(QString::fromStdString(*regionLue_),
+                                      QString::fromStdString(ClesRegions()))),
+                 QMessageBox::Critical);
 }
 
 void TFVorlin::FormCloseQuery(QObject *, bool &)

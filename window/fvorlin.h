@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QAction;
+struct Region;
 class QMenu;
 class TBitBtn;
 class TCalendar;
@@ -18,6 +20,7 @@ class TCheckBox;
 class TLabel;
 class TPanel;
 class TRxTrayIcon;
+class TSuiviJour;
 class QPushButton;
 
 // True: the next close request ends the program ("Fe&rmer" sets it).
@@ -72,6 +75,8 @@ public:
     QAction *N1;
     QAction *MnuFermer;
     TRxTrayIcon *RxTrayIcon1;
+    // Today's date, for the day written on the tray and window icon.
+    TSuiviJour *SuiviJour;
 
     // The thirteen holiday labels, top to bottom.
     std::array<TLabel *, 13> LabelsFeries() const;
@@ -105,13 +110,18 @@ public:
     void LitReglages();
     void SauveReglages();
 
+    // The part of France whose own holidays the grid marks too, chosen at start-up.
+    const Region &RegionChoisie() const { return *region_; }
+
 protected:
     void changeEvent(QEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
 
 private:
+    void ChoisitRegion();
     void CreeControles();
     void CreeTray();
+    void AfficheJour(int jour);
     void LieEvenements();
 
     // What the settings need of the window.
@@ -129,6 +139,11 @@ private:
     void SetAideApplication(bool active) override;
     bool VisibleDemCochee() const override;
     void SetVisibleDemCochee(bool cochee) override;
+    std::optional<std::string> RegionLue() const override { return regionLue_; }
+
+    std::optional<std::string> regionLue_;
+    const Region *region_;
+
 
     CouleursFenetre couleurs_{};
     bool couleursSuivies_ = false; // the controls exist: a change of theme recolours them

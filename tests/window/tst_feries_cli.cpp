@@ -53,6 +53,9 @@ private slots:
     void plusieursAnnees();
     void toutesLesAnnees();
     void calendrierIcs();
+    void region_data();
+    void region();
+    void regionInconnue();
     void erreur_data();
     void erreur();
     void sortieImpossible_data();
@@ -192,6 +195,53 @@ void TestFeriesCli::erreur_data()
     QTest::newRow("--ics deux fois") << QStringList{"--ics", "--ics", "2026"};
     QTest::newRow("option inconnue") << QStringList{"--ical", "2026"};
     QTest::newRow("--ics, dernière avant la première") << QStringList{"--ics", "2026", "2025"};
+    QTest::newRow("--region sans nom") << QStringList{"--region"};
+    QTest::newRow("--region sans année") << QStringList{"--region", "guyane"};
+    QTest::newRow("--region avant --ics") << QStringList{"--region", "guyane", "--ics", "2026"};
+    QTest::newRow("--region deux fois")
+        << QStringList{"--region", "guyane", "--region", "guyane", "2026"};
+    QTest::newRow("--ics --region, trop d'années")
+        << QStringList{"--ics", "--region", "guyane", "2026", "2027", "2028"};
+}
+
+void TestFeriesCli::region_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("ajout"); // after the thirteen lines of 2026
+
+    QTest::newRow("alsace-moselle")
+        << QStringList{"--region", "alsace-moselle"}
+        << QStringLiteral("2026-04-03\tVendredi saint : Vendredi, 03 Avril 2026\n"
+                          "2026-12-26\tSaint-Étienne : Samedi, 26 Décembre 2026\n");
+    QTest::newRow("case and blanks")
+        << QStringList{"--region", " Saint-MARTIN "}
+        << QStringLiteral("2026-05-28\tAbolition de l'esclavage : Jeudi, 28 Mai 2026\n");
+    QTest::newRow("metropole") << QStringList{"--region", "metropole"} << QString();
+}
+
+// The thirteen lines as without the option, then the region's own.
+void TestFeriesCli::region()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, ajout);
+
+    const Sortie sans = Lance({QStringLiteral("2026")});
+    const Sortie avec = Lance(options << QStringLiteral("2026"));
+    QCOMPARE(avec.code, 0);
+    QCOMPARE(avec.stderr_, QByteArray());
+    QCOMPARE(QString::fromUtf8(avec.stdout_), QString::fromUtf8(sans.stdout_) + ajout);
+}
+
+void TestFeriesCli::regionInconnue()
+{
+    const Sortie sortie = Lance({QStringLiteral("--ics"), QStringLiteral("--region"),
+                                 QStringLiteral("corse"), QStringLiteral("2026")});
+    QCOMPARE(sortie.code, 2);
+    QCOMPARE(sortie.stdout_, QByteArray());
+    QCOMPARE(QString::fromUtf8(sortie.stderr_),
+             QStringLiteral("dorvane-feries : « corse » n'est pas une région ; régions : "
+                            "metropole, alsace-moselle, guadeloupe, martinique, guyane, "
+                            "la-reunion, mayotte, saint-barthelemy, saint-martin\n"));
 }
 
 void TestFeriesCli::erreur()
@@ -285,7 +335,7 @@ void TestFeriesCli::optionsDInformation_data()
     const QString feries = QStringLiteral(DORVANE_FERIES);
     const QString dorvane = QStringLiteral(DORVANE);
     const QString aideFeries = QStringLiteral(
-        "\\Ausage : dorvane-feries \\[--ics\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
+        "\\Ausage : dorvane-feries \\[--ics\\] \\[--region RÉGION\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
     // The settings file of this very executable: the folder of the test build is writable.
     const QString aideDorvane =
         QStringLiteral("\\AUsage : dorvane \\[--help \\| --version\\]\n.*jours fériés.*--help.*"

@@ -1,0 +1,195 @@
+// The region of the settings file in the window: its days in the grid, the key kept or left
+// out as it was, the time zone when the key is missing, the error box for an unknown value.
+#include "fenetre.h"
+
+#include "couleurs.h"
+#include "monthgrid.h"
+#include "regions.h"
+
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+QString Cle(const Region &region)
+{
+    return QString::fromUtf8(region.cle.data(), qsizetype(region.cle.size()));
+}
+
+QByteArray Contenu()
+{
+    QFile fichier(FichierReglages());
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("(absent)");
+}
+
+// The process's time zone for the life of the object, the previous one back after it.
+class Fuseau
+{
+public:
+    explicit Fuseau(const char *fuseau)
+        : avant_(qgetenv("TZ"))
+        , avait_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", fuseau);
+        tzset();
+    }
+    ~Fuseau()
+    {
+        if (avait_)
+            qputenv("TZ", avant_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    Fuseau(const Fuseau &) = delete;
+    Fuseau &operator=(const Fuseau &) = delete;
+
+private:
+    QByteArray avant_;
+    bool avait_;
+};
+} // namespace
+
+class TestRegion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void joursDansLaGrille();
+    void cleGardeeOuAbsente_data();
+    void cleGardeeOuAbsente();
+    void fuseauParDefaut_data();
+    void fuseauParDefaut();
+    void valeurInconnue();
+};
+
+// The region's days are marked like the thirteen: colour, name as hint and for screen readers.
+void TestRegion::joursDansLaGrille()
+{
+    TFVorlin *f = NouvelleFenetre("[Calendrier]\r\nRegion=Alsace-Moselle\r\n");
+    QCOMPARE(Cle(f->RegionChoisie()), QStringLiteral("alsace-moselle"));
+    f->Calendar1->SetDate(2026, 4, 1);
+    const MarqueJour *vendredi = f->Calendar1->MarqueDe(3);
+    QVERIFY(vendredi);
+    QCOMPARE(vendredi->nom, QStringLiteral("Vendredi saint"));
+    QCOMPARE(vendredi->couleur, QColor(clMaroon));
+    QVERIFY(f->Calendar1->MarqueDe(5)); // Pâques
+    QVERIFY(!f->Calendar1->MarqueDe(4));
+    f->Calendar1->SetDate(1800, 12, 1);
+    const MarqueJour *etienne = f->Calendar1->MarqueDe(26);
+    QVERIFY(etienne);
+    QCOMPARE(etienne->nom, QStringLiteral("Saint-Étienne"));
+    QCOMPARE(etienne->couleur, QColor(clGreen));
+
+    // The panel keeps its thirteen lines.
+    QCOMPARE(f->LabelsFeries().size(), std::size_t(13));
+
+    NouvelleFenetre();
+    FVorlin->Calendar1->SetDate(2026, 12, 1);
+    QVERIFY(!FVorlin->Calendar1->MarqueDe(26));
+}
+
+void TestRegion::cleGardeeOuAbsente_data()
+{
+    QTest::addColumn<QByteArray>("reglages");
+    QTest::addColumn<QByteArray>("attendu"); // after a save with nothing changed
+
+    const QByteArray sept = "[Calendrier]\r\nFCPosition Gauche=40\r\nFCPosition Sommet=50\r\n"
+                            "Jour semaine=1\r\nMontreFeries=True\r\nCopyright=";
+    QTest::newRow("absent") << sept << QByteArray();
+    QTest::newRow("present, written as it was")
+        << QByteArray("[Calendrier]\r\nRegion= GUYANE \r\nFCPosition Gauche=40\r\n")
+        << QByteArray("Region= GUYANE \r\n");
+    QTest::newRow("unknown, kept") << QByteArray("[Calendrier]\r\nRegion=corse\r\n")
+                                   << QByteArray("Region=corse\r\n");
+}
+
+// A save writes Region back only when the file had it, and then as it was.
+void TestRegion::cleGardeeOuAbsente()
+{
+    QFETCH(QByteArray, reglages);
+    QFETCH(QByteArray, attendu);
+
+    // A file the program wrote without the key: saved again, byte for byte the same.
+    NouvelleFenetre();
+    FVorlin->Close();
+    const QByteArray sansRegion = Contenu();
+    QVERIFY(!sansRegion.contains("Region"));
+    NouvelleFenetre(sansRegion);
+    FVorlin->Close();
+    QCOMPARE(Contenu(), sansRegion);
+
+    AvecBoiteModale([&] { NouvelleFenetre(reglages); }, [](QDialog *boite) { boite->accept(); });
+    FVorlin->Close();
+    const QByteArray apres = Contenu();
+    if (attendu.isEmpty())
+        QVERIFY(!apres.contains("Region"));
+    else
+        QVERIFY2(apres.contains(attendu), apres.constData());
+}
+
+void TestRegion::fuseauParDefaut_data()
+{
+    QTest::addColumn<QByteArray>("fuseau");
+    QTest::addColumn<QByteArray>("reglages");
+    QTest::addColumn<QString>("cle");
+
+    QTest::newRow("Martinique") << QByteArray("America/Martinique") << QByteArray()
+                                << QStringLiteral("martinique");
+    QTest::newRow("Reunion") << QByteArray("Indian/Reunion") << QByteArray()
+                             << QStringLiteral("la-reunion");
+    QTest::newRow("Paris") << QByteArray("Europe/Paris") << QByteArray()
+                           << QStringLiteral("metropole");
+    QTest::newRow("key wins") << QByteArray("America/Cayenne")
+                              << QByteArray("[Calendrier]\r\nRegion=metropole\r\n")
+                              << QStringLiteral("metropole");
+    QTest::newRow("empty section") << QByteArray("America/Cayenne")
+                                   << QByteArray("[Calendrier]\r\n") << QStringLiteral("guyane");
+}
+
+void TestRegion::fuseauParDefaut()
+{
+    QFETCH(QByteArray, fuseau);
+    QFETCH(QByteArray, reglages);
+    QFETCH(QString, cle);
+
+    const Fuseau local(fuseau.constData());
+    TFVorlin *f = NouvelleFenetre(reglages);
+    QCOMPARE(Cle(f->RegionChoisie()), cle);
+}
+
+// One error box naming the value and the accepted ones, then the whole start-up, as metropole.
+void TestRegion::valeurInconnue()
+{
+    QStringList boites;
+    AvecBoiteModale(
+        [] {
+            NouvelleFenetre("[Calendrier]\r\nRegion=Corse\r\nFCPosition Gauche=40\r\n"
+                            "MontreFeries=False\r\nMontreFiche=False\r\n");
+        },
+        [&](QDialog *boite) {
+            auto *messageBox = qobject_cast<QMessageBox *>(boite);
+            boites << boite->windowTitle() << messageBox->text();
+            QCOMPARE(messageBox->icon(), QMessageBox::Critical);
+            boite->accept();
+        });
+    QCOMPARE(boites,
+             QStringList({QStringLiteral("Dorvane"),
+                          QStringLiteral("La région « Corse » des réglages est inconnue ; les "
+                                         "régions sont : metropole, alsace-moselle, guadeloupe, "
+                                         "martinique, guyane, la-reunion, mayotte, "
+                                         "saint-barthelemy, saint-martin.")}));
+    TFVorlin *f = FVorlin;
+    QCOMPARE(Cle(f->RegionChoisie()), QStringLiteral("metropole"));
+    QCOMPARE(f->pos().x(), 40);
+    QVERIFY(!MontreFeries);
+    QVERIFY(!f->ChVisibleDem->Checked());
+    QVERIFY(!f->PanelMnth->text().isEmpty());
+    QVERIFY(f->LbPaques->text().startsWith(QStringLiteral("Pâques : ")));
+    QVERIFY(AnneeFeries != 0);
+}
+
+DORVANE_TEST_MAIN(TestRegion)
+#include "tst_region.moc"
