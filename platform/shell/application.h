@@ -1,5 +1,7 @@
 #pragma once
 
+#include "form.h"
+
 #include <QApplication>
 #include <QPointer>
 
@@ -7,7 +9,6 @@
 #include <functional>
 
 class QLocalServer;
-class TForm;
 
 // The application object: title, start-up show switch, application-wide hint switch, the main
 // window, the message loop and the one place where errors escaping a handler end up.

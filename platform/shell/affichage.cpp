@@ -1,0 +1,58 @@
+#include "application.h"
+
+#include <QFileInfo>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+QString ServeurWaylandManquant()
+{
+    QString nom = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    if (!nom.startsWith(QLatin1Char('/'))) {
+        const QString dossier = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (dossier.isEmpty())
+            return QStringLiteral("Dorvane : XDG_RUNTIME_DIR n'est pas défini, le serveur Wayland "
+                                  "« %1 » est introuvable.").arg(nom);
+        nom = dossier + QLatin1Char('/') + nom;
+    }
+    if (!QFileInfo(nom).exists())
+        return QStringLiteral("Dorvane : le serveur Wayland « %1 » (WAYLAND_DISPLAY) est "
+                              "introuvable.").arg(nom);
+    return {};
+}
+
+QString ServeurXManquant()
+{
+    const QString nom = qEnvironmentVariable("DISPLAY");
+    if (nom.isEmpty())
+        return QStringLiteral("Dorvane : aucun serveur X, DISPLAY n'est pas défini.");
+    // libxcb reads the display name and the authority file exactly as Qt's platform will.
+    xcb_connection_t *connexion = xcb_connect(nullptr, nullptr);
+    const bool joint = xcb_connection_has_error(connexion) == 0;
+    xcb_disconnect(connexion);
+    if (!joint)
+        return QStringLiteral("Dorvane : le serveur X de l'affichage « %1 » (DISPLAY) ne "
+                              "répond pas.").arg(nom);
+    return {};
+}
+
+} // namespace
+
+QString AffichageManquant()
+{
+    const QString plateforme = qEnvironmentVariable("QT_QPA_PLATFORM");
+    // Any other platform (offscreen, vnc, eglfs) was chosen by hand and reports for itself.
+    if (plateforme.startsWith(QLatin1String("xcb")))
+        return ServeurXManquant();
+    if (plateforme.startsWith(QLatin1String("wayland")))
+        return ServeurWaylandManquant();
+    if (!plateforme.isEmpty())
+        return {};
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return ServeurXManquant();
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return ServeurWaylandManquant();
+    return QStringLiteral("Dorvane : aucun affichage graphique, ni DISPLAY ni WAYLAND_DISPLAY "
+                          "n'est défini.");
+}
