@@ -46,11 +46,6 @@ QString CheminImage(const char *nom)
     return QStringLiteral(":/dorvane/%1.svg").arg(QLatin1String(nom));
 }
 
-QIcon Image(const char *nom)
-{
-    return QIcon(CheminImage(nom));
-}
-
 template <class Controle>
 Controle *Cree(QWidget *parent, const char *nom, int gauche, int sommet, int largeur, int hauteur)
 {
