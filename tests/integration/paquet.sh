@@ -4,14 +4,16 @@
 # unpacked into a throwaway root), its programs run, Dorvane's settings kept across restarts by
 # an unprivileged user on a virtual desktop, then removed, leaving nothing but that user's own
 # settings.
-# Usage: paquet.sh SOURCE CONSTRUCTION CAPTURES   (exit 77 where a tool is missing)
+# Usage: paquet.sh SOURCE CONSTRUCTION CAPTURES PYTHON3   (exit 77 where a tool is missing)
 set -euo pipefail
 source_projet=$1
 construction=$2
-# shellcheck source=SCRIPTDIR/../desktop/cycle_commun.sh
-source "$source_projet/tests/desktop/cycle_commun.sh"
+python=$4
+# shellcheck source=SCRIPTDIR/../desktop/bureau.sh
+source "$source_projet/tests/desktop/bureau.sh"
 
-outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf
+outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf "${BUREAU_OUTILS[@]}"
+"$python" -c 'from gi.repository import Gio' 2>/dev/null || { echo "python3-gi absent ; test sauté"; exit 77; }
 [[ -f $construction/CPackConfig.cmake ]] || echec "pas de CPackConfig.cmake dans $construction"
 
 temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-paquet.XXXXXX")
@@ -102,9 +104,6 @@ else
     echo "lintian absent : paquet non vérifié par lintian"
 fi
 
-cycle_prepare "$deballe/usr/bin/dorvane" "$3"
-trap 'code=$?; retire_paquet; (exit $code); _cycle_fin' EXIT
-
 echo "== installation"
 if (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
     PAR_APT=1
@@ -127,106 +126,32 @@ lignes=$(LANG=C LC_ALL='' "$BINAIRES/dorvane-feries" 2026) || echec "dorvane-fer
 echo "dorvane-feries 2026 : 13 lignes, de « $(head -1 <<<"$lignes") » à « $(tail -1 <<<"$lignes") »"
 
 # --- The unprivileged user: a user of the system's own (nobody) when this runs as root, the
-# one running it otherwise; a home folder of its own, the X server's cookie, no session bus
-# (the private one is root's).
+# one running it otherwise, with a home folder of its own.
 maison="$temporaire/maison"
 mkdir -m 700 "$maison" "$maison/run"
-cp "$XAUTHORITY" "$maison/.Xauthority"
 en_utilisateur=()
 if (($(id -u) == 0)); then
     chown -R 65534:65534 "$maison"
     en_utilisateur=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
-# Each command execs the next, so the PID that bureau_lance records is the program's own.
 en_utilisateur+=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$maison"
-    XAUTHORITY="$maison/.Xauthority" XDG_RUNTIME_DIR="$maison/run" DBUS_SESSION_BUS_ADDRESS=disabled:
-    LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8)
-# Stand-in of cycle_commun's launcher: the installed program, as that user, with an argument
-# it must ignore.
-lance_dorvane()
-{
-    bureau_lance "${en_utilisateur[@]}" "$BINAIRES/dorvane" --inconnue
-    PID=$BUREAU_DERNIER_PID
-    attends_icone "$NOM"
-}
-PROGRAMME="$BINAIRES/dorvane"
+    XDG_RUNTIME_DIR="$maison/run" DBUS_SESSION_BUS_ADDRESS=disabled: LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8)
 INI="$maison/.config/dorvane/dorvane.INI"
 
 aide=$("${en_utilisateur[@]}" "$BINAIRES/dorvane" --help) || echec "dorvane --help échoue"
 grep -qxF "Réglages : $INI" <<<"$aide" || echec "dorvane --help ne donne pas le fichier de réglages $INI : $aide"
 [[ $("${en_utilisateur[@]}" "$BINAIRES/dorvane" --version) == "dorvane 1.00" ]] || echec "dorvane --version"
 
-declare -A CENTRES=(
-    [BtAggr]="224 12"
-    [BitBtnChgStrtDay]="120 179"
-    [ChVisibleDem]="72 208"
-    [ChAide]="189 208"
-)
-clic_controle()
-{
-    local x y
-    read -r x y <<<"${CENTRES[$1]}"
-    clic_en "$FENETRE" "$x" "$y"
-}
-pas_de_bulle()
-{
-    [[ -z $(infobulle) ]]
-}
 pas_de_fichier_a_cote()
 {
     [[ ! -e $BINAIRES/dorvane.INI ]] || echec "un fichier de réglages est apparu à côté du programme installé"
 }
 
-flux "réglages d'un utilisateur sans droits, retrouvés au lancement suivant"
-lance_dorvane
-attends_fenetre_principale
-deplace_cadre "$FENETRE" 137 91
-clic_controle BitBtnChgStrtDay
-# The two boxes lie outside the folded window: cleared first.
-clic_controle ChVisibleDem
-clic_controle ChAide
-clic_controle BtAggr
-attends_geometrie "$FENETRE" "137 91 250 220"
-capture reglages-changes
-ferme_par_le_menu
-verifie_ini 137 91 2 False False False
-pas_de_fichier_a_cote
-echo "écrit par l'utilisateur $(stat -c '%U, droits %a' "$INI") : $INI"
-cat -A "$INI"
-sauve="$temporaire/sauve.INI"
-cp "$INI" "$sauve"
+# The installed program on a private desktop, as that user, then as root where apt installed
+# it: settings written, kept across restarts, never beside the program.
+"$python" "$source_projet/tests/integration/paquet_bureau.py" "$BINAIRES" "$maison" "$3" "$PAR_APT" || exit $?
 
-lance_dorvane
-reste_cachee "la fenêtre s'affiche au lancement alors que « Visible au démarrage » était décoché"
-double_clic_icone
-attends_fenetre_principale
-attends_geometrie "$FENETRE" "137 91 250 220"
-survol_en "$FENETRE" 224 12
-OBSERVATION_MS=1500 reste_ainsi "l'aide était désactivée, mais le bouton de pliage montre son aide" pas_de_bulle
-capture reglages-retrouves
-ferme_par_le_menu
-cmp -s "$sauve" "$INI" ||
-    echec "le fichier réécrit sans changement diffère : $(diff <(cat -A "$sauve") <(cat -A "$INI"))"
-pas_de_fichier_a_cote
-echo "relancé : place 137,91, semaine du mardi, panneau replié, aide et affichage au démarrage décochés, retrouvés"
-
-if ((PAR_APT)); then
-    flux "root n'écrit pas dans /usr/bin"
-    bureau_lance env LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 /usr/bin/dorvane
-    PID=$BUREAU_DERNIER_PID
-    attends_icone "$NOM"
-    attends_fenetre_principale
-    touche "$FENETRE" Escape
-    attends_etat_carte "$FENETRE" IsUnMapped
-    INI="$XDG_CONFIG_HOME/dorvane/dorvane.INI"
-    attends_ini "root, Échap"
-    verifie_ini 0 0 1 True True True
-    ferme_par_le_menu
-    pas_de_fichier_a_cote
-    echo "root a écrit $INI"
-fi
-
-flux "retrait du paquet"
+echo "== retrait du paquet"
 if ((PAR_APT)); then
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq dorvane >"$temporaire/apt.log" 2>&1 ||
         { cat "$temporaire/apt.log" >&2; echec "apt-get remove dorvane a échoué"; }
@@ -239,8 +164,8 @@ if ((PAR_APT)); then
     pas_de_fichier_a_cote
 else
     chmod -R u+w "$RACINE"
-    reste=$(cd "$RACINE" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
-    [[ $reste == "$contenu" ]] || echec "la racine déballée contient d'autres fichiers que le paquet : $reste"
+    dans_racine=$(cd "$RACINE" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+    [[ $dans_racine == "$contenu" ]] || echec "la racine déballée contient d'autres fichiers que le paquet : $dans_racine"
     rm -rf "$RACINE"
 fi
 # What Dorvane leaves in the user's home: its settings folder and nothing else of it.
