@@ -2,7 +2,6 @@
 // out as it was, the time zone when the key is missing, the error box for an unknown value.
 #include "fenetre.h"
 
-#include "couleurs.h"
 #include "monthgrid.h"
 #include "regions.h"
 
@@ -74,14 +73,19 @@ void TestRegion::joursDansLaGrille()
     const MarqueJour *vendredi = f->Calendar1->MarqueDe(3);
     QVERIFY(vendredi);
     QCOMPARE(vendredi->nom, QStringLiteral("Vendredi saint"));
-    QCOMPARE(vendredi->couleur, QColor(clMaroon));
-    QVERIFY(f->Calendar1->MarqueDe(5)); // Pâques
+    const MarqueJour *paques = f->Calendar1->MarqueDe(5);
+    QVERIFY(paques);
+    QCOMPARE(vendredi->couleur, paques->couleur);
+    const QColor couleurMobile = vendredi->couleur;
     QVERIFY(!f->Calendar1->MarqueDe(4));
     f->Calendar1->SetDate(1800, 12, 1);
     const MarqueJour *etienne = f->Calendar1->MarqueDe(26);
     QVERIFY(etienne);
     QCOMPARE(etienne->nom, QStringLiteral("Saint-Étienne"));
-    QCOMPARE(etienne->couleur, QColor(clGreen));
+    const MarqueJour *noel = f->Calendar1->MarqueDe(25);
+    QVERIFY(noel);
+    QCOMPARE(etienne->couleur, noel->couleur);
+    QVERIFY(etienne->couleur != couleurMobile);
 
     // The panel keeps its thirteen lines.
     QCOMPARE(f->LabelsFeries().size(), std::size_t(13));
