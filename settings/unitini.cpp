@@ -1,5 +1,6 @@
 #include "unitini.h"
 
+#include "emplacements.h"
 #include "profilefile.h"
 
 #include <filesystem>

@@ -3,17 +3,14 @@
 #include "profile.h"
 #include "windows1252.h"
 
-#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -283,15 +280,6 @@ EcrituresGroupees::~EcrituresGroupees()
     groupe.fichiers.clear();
 }
 
-std::string CheminExecutable()
-{
-    // Read afresh at each call; QCoreApplication::applicationFilePath() keeps its first answer
-    // and needs an application object.
-    std::error_code erreur;
-    const auto chemin = std::filesystem::read_symlink("/proc/self/exe", erreur);
-    return erreur ? std::string() : chemin.string();
-}
-
 bool DossierDeLUtilisateur(std::string_view dossier)
 {
     const QFileInfo info(NomDeFichier(dossier));
@@ -305,14 +293,4 @@ bool DossierDeLUtilisateur(std::string_view dossier)
             return false;
     }
     return true;
-}
-
-std::string DossierConfigUtilisateur()
-{
-    // Qt 6.4 takes a relative $XDG_CONFIG_HOME as it is; the base directory specification
-    // says to ignore it.
-    QString dossier = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!QFileInfo(dossier).isAbsolute())
-        dossier = QDir::homePath() + QLatin1String("/.config");
-    return QFile::encodeName(dossier).toStdString();
 }

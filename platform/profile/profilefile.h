@@ -36,15 +36,8 @@ public:
     EcrituresGroupees &operator=(const EcrituresGroupees &) = delete;
 };
 
-// Full path of the running executable, looked up at each call.
-std::string CheminExecutable();
-
 // Whether the folder is the user's to keep files in: it has a write permission bit that this
 // user holds, root included, as for WritePrivateProfileString; and, for root, it lies outside
 // the trees the package manager keeps (/usr, /opt, /bin, /sbin), where root may write but
 // nothing is its own.
 bool DossierDeLUtilisateur(std::string_view dossier);
-
-// The user's folder of settings: $XDG_CONFIG_HOME, or ~/.config where that is unset or not an
-// absolute path. Looked up at each call; never creates anything.
-std::string DossierConfigUtilisateur();

@@ -1,3 +1,4 @@
+#include "emplacements.h"
 #include "profilefile.h"
 
 #include <QCoreApplication>

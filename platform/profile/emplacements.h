@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Where the settings files can live: the program's own place and the user's folder of
+// settings. Paths are in the file system's encoding.
+
+// Full path of the running executable, looked up at each call.
+std::string CheminExecutable();
+
+// The user's folder of settings: $XDG_CONFIG_HOME, or ~/.config where that is unset or not an
+// absolute path. Looked up at each call; never creates anything.
+std::string DossierConfigUtilisateur();
