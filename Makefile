@@ -31,15 +31,21 @@ run: programmes
 	@$(if $(DISPLAY)$(WAYLAND_DISPLAY),,bash scripts/installe-dependances.sh execution)
 	@bash scripts/lance.sh $(BUILD)
 
+# The desktop tests run one at a time: each brings up a whole desktop (X server, window manager,
+# tray host, bus), and two of them racing for the same cores test the window manager's timing
+# rather than Dorvane.
+CTEST = ctest --output-on-failure --test-dir
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(CTEST) $(BUILD) -LE desktop -j $(JOBS)
+	$(CTEST) $(BUILD) -L desktop
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	$(CTEST) $(BUILD_ASAN) -LE desktop -j $(JOBS)
+	$(CTEST) $(BUILD_ASAN) -L desktop
 
 # make install [PREFIX=/some/where] [AUTOSTART=1]: into ~/.local by default, where the settings
 # file beside the program stays writable; AUTOSTART=1 adds the entry that starts Dorvane with
