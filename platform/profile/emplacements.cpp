@@ -19,8 +19,8 @@ std::string CheminExecutable()
 
 std::string DossierConfigUtilisateur()
 {
-    // Qt 6.4 takes a relative $XDG_CONFIG_HOME as it is; the base directory specification
-    // says to ignore it.
+    // Qt 6.4 takes a relative $XDG_CONFIG_HOME as it is; freedesktop's base directory rules
+    // say to ignore it.
     QString dossier = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!QFileInfo(dossier).isAbsolute())
         dossier = QDir::homePath() + QLatin1String("/.config");
