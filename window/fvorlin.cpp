@@ -14,6 +14,7 @@
 #include "suivijour.h"
 #include "trayicon.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -70,14 +71,10 @@ TFVorlin::TFVorlin()
     // A fixed dialog frame: system menu and close button, no minimise or maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    // The layout is drawn for a compact 11-pixel dialog font; Arial's metrics (Liberation Sans
-    // on free desktops) keep every caption inside its control.
-    QFont police = font();
-    police.setFamilies({QStringLiteral("Liberation Sans"), police.family()});
-    police.setPixelSize(11);
-    setFont(police);
-    move(88, 133);
-    setFixedSize(472, 223);
+    AppliquePolice();
+    SetLeft(88);
+    SetTop(133);
+    setFixedSize(AEchelle(472), AEchelle(223));
 
     CreeControles();
     CreeTray();
@@ -120,6 +117,24 @@ void TFVorlin::AppliqueCouleurs()
     for (auto [bouton, nom] : images)
         bouton->SetGlyph(ImageAuxCouleurs(CheminImage(nom), c));
     BtAggr->CopieGlyphe(montreAffiche ? *CbRtre : *CbtAggr);
+}
+
+void TFVorlin::AppliquePolice()
+{
+    // The layout is drawn for a compact 11-pixel dialog font; Arial's metrics (Liberation Sans
+    // on free desktops) keep every caption inside its control.
+    QFont police = font();
+    police.setFamilies({QStringLiteral("Liberation Sans"), QApplication::font().family()});
+    police.setPixelSize(AEchelle(11));
+    setFont(police);
+}
+
+bool TFVorlin::event(QEvent *evenement)
+{
+    // Before the form places the controls again in it.
+    if (evenement->type() == QEvent::ApplicationFontChange)
+        AppliquePolice();
+    return TForm::event(evenement);
 }
 
 void TFVorlin::changeEvent(QEvent *evenement)

@@ -104,6 +104,8 @@ public:
     void CalculeFeries();
     // Takes the window's colours from the palette again (at start and on a change of theme).
     void AppliqueCouleurs();
+    // The window's font at the layout's scale (again on a change of the desktop's font).
+    void AppliquePolice();
     // The selected day to the clipboard, as the tray tip writes a date.
     void CopieJourChoisi();
     void AppliqueMontreFeries() override;
@@ -114,6 +116,7 @@ public:
     const Region &RegionChoisie() const { return *region_; }
 
 protected:
+    bool event(QEvent *evenement) override;
     void changeEvent(QEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
 

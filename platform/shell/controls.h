@@ -10,7 +10,16 @@
 // The controls of a form, as thin layers over Qt's widgets: place and size in pixels at
 // 96 dpi (Qt's device-independent pixels), captions with "&" mnemonics, hints.
 
+// The layout is drawn for the desktop's standard small dialog font; a desktop set to a larger
+// general font gets the whole layout larger by this ratio, 1 at the standard size and below.
+double EchelleDisposition();
+// A length of the layout as drawn, at that scale.
+int AEchelle(int mesure);
+
+// Places a control where the layout as drawn puts it, at the layout's scale; the control keeps
+// its place as drawn, for ReplaceControles to place it again at a new scale.
 void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur);
+void ReplaceControles(QWidget *fiche);
 
 // Hints are written with CR LF line breaks; Qt wants LF. A control that shows only a picture
 // is known to screen readers by its hint.
@@ -25,6 +34,7 @@ class TLabel : public QLabel
 public:
     explicit TLabel(QWidget *parent);
     void SetCaption(const QString &caption);
+    void AjusteLargeur();
 };
 
 // A button with a picture. Its picture and hint can be copied from another button.

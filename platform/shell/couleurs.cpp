@@ -1,12 +1,17 @@
 #include "couleurs.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 
 void SetCouleurTexte(QWidget *controle, const QColor &couleur)
 {
@@ -124,6 +129,64 @@ CouleursFenetre CouleursDuTheme(const QPalette &palette)
     return c;
 }
 
+namespace {
+
+// A picture drawn from its vector source at whatever size and screen scale it is shown: the
+// layout's scale with a larger desktop font and the screen's own scale give sizes no fixed set
+// of bitmaps foresees.
+class MoteurSvg final : public QIconEngine
+{
+public:
+    explicit MoteurSvg(const QByteArray &dessin)
+        : rendu_(std::make_shared<QSvgRenderer>(dessin))
+    {
+    }
+
+    bool isNull() override { return !rendu_->isValid(); }
+
+    void paint(QPainter *peintre, const QRect &cadre, QIcon::Mode mode, QIcon::State etat) override
+    {
+        const qreal ratio = peintre->device() ? peintre->device()->devicePixelRatioF() : 1.0;
+        QPixmap image = pixmap(cadre.size() * ratio, mode, etat);
+        image.setDevicePixelRatio(ratio);
+        peintre->drawPixmap(cadre.topLeft(), image);
+    }
+
+    QPixmap pixmap(const QSize &taille, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap image(taille);
+        image.fill(Qt::transparent);
+        {
+            QPainter peintre(&image);
+            rendu_->render(&peintre, QRectF(QPointF(), taille));
+        }
+        if (mode == QIcon::Normal)
+            return image;
+        // Greyed or highlighted as the style does it to any picture.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, image, &option);
+    }
+
+    QSize actualSize(const QSize &taille, QIcon::Mode, QIcon::State) override
+    {
+        return rendu_->defaultSize().scaled(taille, Qt::KeepAspectRatio);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {rendu_->defaultSize()};
+    }
+
+    QIconEngine *clone() const override { return new MoteurSvg(*this); }
+    QString key() const override { return QStringLiteral("dorvane-svg"); }
+
+private:
+    std::shared_ptr<QSvgRenderer> rendu_;
+};
+
+} // namespace
+
 QIcon ImageAuxCouleurs(const QString &cheminSvg, const CouleursFenetre &couleurs)
 {
     QFile fichier(cheminSvg);
@@ -134,22 +197,8 @@ QIcon ImageAuxCouleurs(const QString &cheminSvg, const CouleursFenetre &couleurs
     dessin.replace(EncreDessin, encre);
     dessin.replace(BleuDessin, encre);
     dessin.replace(RougeDessin, couleurs.imageAccent.name().toLatin1());
-
-    QSvgRenderer rendu(dessin);
-    QIcon icone;
-    if (!rendu.isValid())
-        return icone;
-    // Drawn for each usual scale from the vector source, so no scale shows a blurred bitmap.
-    const QSize taille = rendu.defaultSize();
-    for (const qreal echelle : {1.0, 1.25, 1.5, 2.0, 3.0}) {
-        QPixmap image(taille * echelle);
-        image.fill(Qt::transparent);
-        {
-            QPainter peintre(&image);
-            rendu.render(&peintre);
-        }
-        image.setDevicePixelRatio(echelle);
-        icone.addPixmap(image);
-    }
-    return icone;
+    auto moteur = std::make_unique<MoteurSvg>(dessin);
+    if (moteur->isNull())
+        return {};
+    return QIcon(moteur.release());
 }

@@ -51,5 +51,5 @@ struct CouleursFenetre
 CouleursFenetre CouleursDuTheme(const QPalette &palette);
 
 // One of the window's pictures (an SVG of the resources drawn in the layout's dark ink and its
-// blue and red accents) redrawn in the theme's picture colours, at every usual screen scale.
+// blue and red accents) redrawn in the theme's picture colours, at every size and screen scale.
 QIcon ImageAuxCouleurs(const QString &cheminSvg, const CouleursFenetre &couleurs);

@@ -1,12 +1,14 @@
 #include "form.h"
 
 #include "application.h"
+#include "controls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <xcb/xcb.h>
 
@@ -118,6 +120,55 @@ int Sature(std::int64_t valeur)
                                                      std::numeric_limits<int>::max()));
 }
 
+// The four widths of the frame the window manager put around `fenetre`, in the screen's
+// pixels, as EWMH window managers publish them.
+std::optional<QMargins> CadrePublie(const QWidget *fenetre)
+{
+    xcb_connection_t *connexion = ConnexionX11();
+    if (!connexion || !fenetre->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const xcb_atom_t nom = Atome(connexion, "_NET_FRAME_EXTENTS");
+    if (nom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const ReponseXcb<xcb_get_property_reply_t> valeur(
+        xcb_get_property_reply(connexion,
+                               xcb_get_property(connexion, false, xcb_window_t(fenetre->winId()),
+                                                nom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (!valeur || valeur->format != 32 || xcb_get_property_value_length(valeur.get()) != 16)
+        return std::nullopt;
+    const auto *largeurs = static_cast<const quint32 *>(xcb_get_property_value(valeur.get()));
+    // left, right, top, bottom
+    return QMargins(int(largeurs[0]), int(largeurs[2]), int(largeurs[1]), int(largeurs[3]));
+}
+
+// Qt places a window in logical pixels measured from its screen's top left corner, which the
+// screen's logical and native geometries share; the screen's pixels are those times its ratio.
+struct Echelle
+{
+    QPoint origine;
+    qreal ratio = 1;
+};
+
+Echelle EchelleEcran(const QWidget *fenetre)
+{
+    const QScreen *ecran = fenetre->screen();
+    if (!ecran)
+        return {};
+    return {ecran->geometry().topLeft(), ecran->devicePixelRatio()};
+}
+
+int VersEcran(int logique, int origine, qreal ratio)
+{
+    return Sature(origine + qRound64((std::int64_t{logique} - origine) * ratio));
+}
+
+int VersLogique(int ecran, int origine, qreal ratio)
+{
+    return Sature(origine + qRound64((std::int64_t{ecran} - origine) / ratio));
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent)
@@ -176,14 +227,33 @@ void TForm::SetFocus()
     }
 }
 
+QPoint TForm::PositionEcran() const
+{
+    const Echelle echelle = EchelleEcran(this);
+    return {VersEcran(pos().x(), echelle.origine.x(), echelle.ratio),
+            VersEcran(pos().y(), echelle.origine.y(), echelle.ratio)};
+}
+
+int TForm::Left() const
+{
+    return PositionEcran().x();
+}
+
+int TForm::Top() const
+{
+    return PositionEcran().y();
+}
+
 void TForm::SetLeft(int gauche)
 {
-    move(gauche, pos().y());
+    const Echelle echelle = EchelleEcran(this);
+    move(VersLogique(gauche, echelle.origine.x(), echelle.ratio), pos().y());
 }
 
 void TForm::SetTop(int sommet)
 {
-    move(pos().x(), sommet);
+    const Echelle echelle = EchelleEcran(this);
+    move(pos().x(), VersLogique(sommet, echelle.origine.y(), echelle.ratio));
 }
 
 void TForm::SetWidth(int largeur)
@@ -203,13 +273,29 @@ void TForm::AppliqueTailleExterieure()
     // Qt sizes the client area; the frame is the desktop's and may only become known once the
     // window manager has framed the window, so the margins are taken again whenever they move.
     cadreApplique_ = MargesCadre();
-    const QRect cadre = frameGeometry();
-    const int largeur = tailleExterieure_.width() > 0 ? tailleExterieure_.width()
-                                                      : Ecart(cadre.left(), cadre.right()) + 1;
-    const int hauteur = tailleExterieure_.height() > 0 ? tailleExterieure_.height()
-                                                       : Ecart(cadre.top(), cadre.bottom()) + 1;
-    setFixedSize(Sature(std::int64_t{largeur} - cadreApplique_.left() - cadreApplique_.right()),
-                 Sature(std::int64_t{hauteur} - cadreApplique_.top() - cadreApplique_.bottom()));
+    const QMargins cadre = CadreEcran();
+    const double echelle = EchelleDisposition();
+    const auto client = [echelle](int exterieure, int cadreAvant, int cadreApres) {
+        return Sature(std::llround(
+            echelle * double(std::int64_t{exterieure} - cadreAvant - cadreApres)));
+    };
+    setFixedSize(tailleExterieure_.width() > 0
+                     ? client(tailleExterieure_.width(), cadre.left(), cadre.right())
+                     : width(),
+                 tailleExterieure_.height() > 0
+                     ? client(tailleExterieure_.height(), cadre.top(), cadre.bottom())
+                     : height());
+}
+
+QMargins TForm::CadreEcran() const
+{
+    if (const auto publie = CadrePublie(this))
+        return *publie;
+    // Qt's own margins, in logical pixels: as close as they come without the window manager's.
+    const QMargins marges = MargesCadre();
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(marges.left() * ratio), qRound(marges.top() * ratio),
+            qRound(marges.right() * ratio), qRound(marges.bottom() * ratio)};
 }
 
 QMargins TForm::MargesCadre() const
@@ -235,6 +321,13 @@ bool TForm::event(QEvent *evenement)
     case QEvent::Move:
     case QEvent::Resize:
         if (!tailleExterieure_.isEmpty() && MargesCadre() != cadreApplique_)
+            AppliqueTailleExterieure();
+        break;
+    case QEvent::ApplicationFontChange:
+        // A form whose font follows the layout's scale has set it by now (in its own event()),
+        // and its labels are measured in it.
+        ReplaceControles(this);
+        if (!tailleExterieure_.isEmpty())
             AppliqueTailleExterieure();
         break;
     default:

@@ -33,15 +33,23 @@ public:
     // virtual desktop in view, in front; a modal box over it stays in front of it with the focus.
     void SetFocus();
 
-    // Position and size of the outer window, frame and title bar included.
-    int Left() const { return pos().x(); }
-    int Top() const { return pos().y(); }
+    // Position of the outer window, frame and title bar included, in the screen's own pixels
+    // (those the X tools show), whatever scale Qt draws at.
+    int Left() const;
+    int Top() const;
     void SetLeft(int gauche);
     void SetTop(int sommet);
+    // Size of the outer window as the layout draws it: the client area is that size less the
+    // frame as it is at a scale of 1, then scaled with the layout (EchelleDisposition). The
+    // window manager's frame keeps its size in the screen's pixels whatever Qt's scale, so the
+    // client area stays the layout's at every scale and the frame never eats into it.
     void SetWidth(int largeur);
     void SetHeight(int hauteur);
 
 protected:
+    // The window manager's frame, in the screen's own pixels.
+    virtual QMargins CadreEcran() const;
+
     void closeEvent(QCloseEvent *evenement) override;
     bool event(QEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
@@ -49,6 +57,7 @@ protected:
 private:
     void AppliqueTailleExterieure();
     QMargins MargesCadre() const;
+    QPoint PositionEcran() const;
 
     QSize tailleExterieure_;
     QMargins cadreApplique_;

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 #include <functional>
@@ -71,6 +73,25 @@ inline bool DemandeFin(const std::function<void()> &action)
     QTimer::singleShot(0, qApp, action);
     return QCoreApplication::exec() == 0;
 }
+
+#ifdef DISPOSITION
+// The controls' places, "name left top width height" a line, from tests/disposition.txt.
+inline QHash<QString, QRect> Disposition()
+{
+    QFile fichier(QStringLiteral(DISPOSITION));
+    if (!fichier.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QHash<QString, QRect> places;
+    while (!fichier.atEnd()) {
+        const QString ligne = QString::fromUtf8(fichier.readLine()).section(u'#', 0, 0);
+        const QStringList champs = ligne.split(u' ', Qt::SkipEmptyParts);
+        if (champs.size() == 5)
+            places.insert(champs[0], QRect(champs[1].toInt(), champs[2].toInt(),
+                                           champs[3].toInt(), champs[4].toInt()));
+    }
+    return places;
+}
+#endif
 
 #define DORVANE_TEST_MAIN(Classe)                                                            \
     int main(int argc, char *argv[])                                                         \

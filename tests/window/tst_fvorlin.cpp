@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -58,23 +57,6 @@ public:
         return QObject::event(evenement);
     }
 };
-
-// The controls' places, "name left top width height" a line, from tests/disposition.txt.
-QHash<QString, QRect> Disposition()
-{
-    QFile fichier(QStringLiteral(DISPOSITION));
-    if (!fichier.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QHash<QString, QRect> places;
-    while (!fichier.atEnd()) {
-        const QString ligne = QString::fromUtf8(fichier.readLine()).section(u'#', 0, 0);
-        const QStringList champs = ligne.split(u' ', Qt::SkipEmptyParts);
-        if (champs.size() == 5)
-            places.insert(champs[0], QRect(champs[1].toInt(), champs[2].toInt(),
-                                           champs[3].toInt(), champs[4].toInt()));
-    }
-    return places;
-}
 
 } // namespace
 
