@@ -522,10 +522,12 @@ def zone_de_travail():
 
 
 def icone_barre(classe):
-    """The docked tray icon of that class: the visible window no larger than 32 x 32."""
+    """The docked tray icon of that class: the visible window no taller than 32 and no wider
+    than 64. (At a screen scale of 2, Qt asks for a square of 22 of its own pixels, 44 of the
+    screen's; the tray host keeps that width and gives it its own height.)"""
     for w in fenetres(classe=classe, visibles=True):
         g = geometrie(w)
-        if g and g[2] <= 32 and g[3] <= 32:
+        if g and g[2] <= 64 and g[3] <= 32:
             return w
     return None
 
