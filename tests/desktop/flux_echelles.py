@@ -1,10 +1,10 @@
 """Dorvane's window on a dense screen and under a larger desktop font, on a real desktop, one
 part per run:
-  ecran   at the screen scales of 1.5 and 2 (QT_SCALE_FACTOR), the client area, unfolded and
-          folded, is the one at a scale of 1 (measured in the same run, under the same window
-          manager) times the scale, in the screen's pixels; folded, the check boxes lie outside
-          it; the window stands at its stored position and closing keeps that position in the
-          settings file; a screenshot of the folded window at 2;
+  ecran   at the screen scales of 1.5 and 2 (QT_SCALE_FACTOR, then Xft.dpi: 192), the client
+          area, unfolded and folded, is the one at a scale of 1 (measured in the same run, under
+          the same window manager) times the scale, in the screen's pixels; folded, the check
+          boxes lie outside it; the window stands at its stored position and closing keeps that
+          position in the settings file; a screenshot of the folded window at 2;
   police  under a 14-point desktop font (set through qt6ct, as a user of a bare window manager
           sets it), the client area is the standard one times 14/9 and no caption is cut.
 
@@ -127,24 +127,40 @@ def a_l_echelle(taille, echelle):
     return tuple(round(v * echelle) for v in taille)
 
 
+def resolution_x(dpi):
+    """The screen resolution that X clients read at start (Xft.dpi in the resources of the
+    root window, as xrdb sets it); None takes it away."""
+    if dpi is None:
+        arguments = ["xprop", "-root", "-remove", "RESOURCE_MANAGER"]
+    else:
+        arguments = ["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                     "RESOURCE_MANAGER", f"Xft.dpi:\t{dpi}\n"]
+    h._commande_ou_echec(arguments, f"xprop ne règle pas Xft.dpi à {dpi}")
+
+
 def ecran(flux):
     depliee, pliee = reference(flux)
-    for echelle in (1.5, 2):
-        etape = f"échelle {echelle}"
+    # Qt's own scale, then a dense screen as X announces it, which Qt 6 turns into a scale.
+    for etape, echelle, env, dpi in (("échelle 1.5", 1.5, {"QT_SCALE_FACTOR": "1.5"}, None),
+                                     ("échelle 2", 2, {"QT_SCALE_FACTOR": "2"}, None),
+                                     ("Xft.dpi 192", 2, {}, 192)):
         flux.etape(etape)
-        copie = Copie(flux, {"QT_SCALE_FACTOR": str(echelle)}, etape)
+        resolution_x(dpi)
+        copie = Copie(flux, env, etape)
         attends_client(copie.fenetre, a_l_echelle(depliee, echelle), f"{etape}, dépliée")
         copie.verifie_position()
         copie.plie()
         attends_client(copie.fenetre, a_l_echelle(pliee, echelle), f"{etape}, pliée")
         copie.verifie_cases_cachees()
         copie.verifie_position()
-        if echelle == 2:
+        if etape == "échelle 2":
             x, y, largeur, hauteur = h.geometrie_exterieure(copie.fenetre)
             chemin = os.path.join(flux.captures, "echelle-2x-plie.png")
             h.capture_zone(x, y, largeur, hauteur, chemin)
             print(f"capture : {chemin}")
         copie.ferme()
+        if dpi is not None:
+            resolution_x(None)
 
 
 def police(flux):
