@@ -16,11 +16,12 @@
 
 namespace {
 
-// A frame as a window manager draws it, in the screen's pixels: offscreen windows have none.
+// Openbox's frame, in the screen's pixels: offscreen windows have none. Its title bar and lower
+// edge leave the folded client area 199 pixels high, one short of the check boxes.
 class FenetreEncadree : public TFVorlin
 {
 protected:
-    QMargins CadreEcran() const override { return {1, 22, 1, 1}; }
+    QMargins CadreEcran() const override { return {1, 20, 1, 1}; }
 };
 
 // The desktop's font as the platform theme changes it: windows hear of it by a posted event.
@@ -202,7 +203,7 @@ void TestEchelles::pliage()
     FenetreEncadree fenetre;
     fenetre.BtAggr->click();
     QVERIFY(::MontreFeries);
-    QCOMPARE(fenetre.size(), QSize(qRound(498 * rapport), qRound(227 * rapport)));
+    QCOMPARE(fenetre.size(), QSize(qRound(498 * rapport), qRound(229 * rapport)));
     for (QWidget *controle : {static_cast<QWidget *>(fenetre.ChVisibleDem),
                               static_cast<QWidget *>(fenetre.ChAide),
                               static_cast<QWidget *>(fenetre.LblNoel)})
@@ -210,7 +211,7 @@ void TestEchelles::pliage()
 
     fenetre.BtAggr->click();
     QVERIFY(!::MontreFeries);
-    QCOMPARE(fenetre.size(), QSize(qRound(248 * rapport), qRound(197 * rapport)));
+    QCOMPARE(fenetre.size(), QSize(qRound(248 * rapport), qRound(199 * rapport)));
     for (QWidget *controle : {static_cast<QWidget *>(fenetre.Calendar1),
                               static_cast<QWidget *>(fenetre.BitBtnChgStrtDay),
                               static_cast<QWidget *>(fenetre.ButtonNextYr)})

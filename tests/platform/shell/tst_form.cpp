@@ -69,16 +69,16 @@ void TstForm::tailleClient_data()
     // the screen's pixels, whatever scale Qt draws at, and stays out of the layout's scale.
     const QFont standard = PoliceEnPoints(9);
     QTest::newRow("sans cadre") << QMargins() << standard << QSize(250, 220);
-    QTest::newRow("cadre") << QMargins(1, 22, 1, 1) << standard << QSize(248, 197);
+    QTest::newRow("cadre d'openbox") << QMargins(1, 20, 1, 1) << standard << QSize(248, 199);
     QTest::newRow("cadre épais") << QMargins(4, 30, 4, 4) << standard << QSize(242, 186);
-    QTest::newRow("police plus petite") << QMargins(1, 22, 1, 1) << PoliceEnPoints(7)
-                                        << QSize(248, 197);
-    // 248 x 14/9 = 385.8, 197 x 14/9 = 306.4
-    QTest::newRow("police de 14 points") << QMargins(1, 22, 1, 1) << PoliceEnPoints(14)
-                                         << QSize(386, 306);
+    QTest::newRow("police plus petite") << QMargins(1, 20, 1, 1) << PoliceEnPoints(7)
+                                        << QSize(248, 199);
+    // 248 x 14/9 = 385.8, 199 x 14/9 = 309.6
+    QTest::newRow("police de 14 points") << QMargins(1, 20, 1, 1) << PoliceEnPoints(14)
+                                         << QSize(386, 310);
     // 24 px at 96 dpi are 18 points: twice the standard.
-    QTest::newRow("police de 24 pixels") << QMargins(1, 22, 1, 1) << PoliceEnPixels(24)
-                                         << QSize(496, 394);
+    QTest::newRow("police de 24 pixels") << QMargins(1, 20, 1, 1) << PoliceEnPixels(24)
+                                         << QSize(496, 398);
 }
 
 // The client area is the outer size less the frame, then at the layout's scale: at a screen
