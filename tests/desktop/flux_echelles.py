@@ -61,12 +61,8 @@ class Copie:
         unite = self.unite()
         return tuple(round(v * unite) for v in h.etendue(objet))
 
-    def clic(self, nom):
-        x, y, largeur, hauteur = self.etendue(h.controle(self.ecran, nom, "PUSH_BUTTON"))
-        h.clic(x + largeur // 2, y + hauteur // 2)
-
     def plie(self):
-        self.clic("Cache jours fériés.")
+        self.clic_objet(h.controle(self.ecran, "Cache jours fériés.", "PUSH_BUTTON"))
 
     def verifie_cases_cachees(self):
         """Folded, the check boxes lie beyond the client area's lower edge."""
@@ -87,11 +83,16 @@ class Copie:
                           f"{GAUCHE},{SOMMET}")
         print(f"{self.etape} : coin extérieur en {x},{y}")
 
+    def clic_objet(self, objet):
+        x, y, largeur, hauteur = self.etendue(objet)
+        h.clic(x + largeur // 2, y + hauteur // 2)
+
     def ferme(self):
-        """Fermer from the tray menu, by the keyboard (its last entry): the settings file keeps
-        the position as it was read."""
+        """Fermer from the tray menu: the settings file keeps the position as it was read."""
         h.ouvre_menu(self.dorvane)
-        h.touches_au_menu("Up", "Return")
+        fermer = h.attends(lambda: next((o for o in h.entrees_menu() if o.name == "Fermer"), None),
+                           h.DELAI, f"{self.etape} : le menu n'a pas d'entrée « Fermer »")
+        self.clic_objet(fermer)
         h.attends(lambda: self.dorvane.icone() is None, h.DELAI,
                   f"{self.etape} : l'icône reste dans la barre après « Fermer »")
         code = self.dorvane.attends_fin()

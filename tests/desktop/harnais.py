@@ -536,7 +536,7 @@ def menu_ouvert(classe):
     """The open popup menu of that class: visible, override-redirect, larger than the icon."""
     for w in fenetres(classe=classe, visibles=True):
         g = geometrie(w)
-        if g and (g[2] > 32 or g[3] > 32) and redirection(w):
+        if g and (g[2] > 64 or g[3] > 32) and redirection(w):
             return w
     return None
 
