@@ -78,14 +78,19 @@ QSize TexteDe(QWidget *controle)
     return controle->sizeHint();
 }
 
+QString Legende(const QWidget *controle)
+{
+    if (const auto *bouton = qobject_cast<const QAbstractButton *>(controle))
+        return bouton->text();
+    if (const auto *label = qobject_cast<const QLabel *>(controle))
+        return label->text();
+    return {};
+}
+
 void VerifieLegendes(QWidget *fenetre)
 {
     for (QWidget *controle : fenetre->findChildren<QWidget *>()) {
-        const auto *bouton = qobject_cast<QAbstractButton *>(controle);
-        const auto *label = qobject_cast<QLabel *>(controle);
-        if (!controle->isVisibleTo(fenetre) || (bouton ? bouton->text() : label ? label->text()
-                                                                                  : QString())
-                                                       .isEmpty())
+        if (!controle->isVisibleTo(fenetre) || Legende(controle).isEmpty())
             continue;
         const QSize place = PlaceDuTexte(controle);
         const QSize texte = TexteDe(controle);
