@@ -279,12 +279,15 @@ void TForm::AppliqueTailleExterieure()
         return Sature(std::llround(
             echelle * double(std::int64_t{exterieure} - cadreAvant - cadreApres)));
     };
+    // A side not yet asked for keeps its size (QRect::width() overflows at the far end of the
+    // coordinates).
+    const QRect actuelle = geometry();
     setFixedSize(tailleExterieure_.width() > 0
                      ? client(tailleExterieure_.width(), cadre.left(), cadre.right())
-                     : width(),
+                     : Ecart(actuelle.left(), actuelle.right()) + 1,
                  tailleExterieure_.height() > 0
                      ? client(tailleExterieure_.height(), cadre.top(), cadre.bottom())
-                     : height());
+                     : Ecart(actuelle.top(), actuelle.bottom()) + 1);
 }
 
 QMargins TForm::CadreEcran() const
