@@ -20,10 +20,11 @@ declare -A groupes=(
     # Fuzzing of the parsers with clang's libFuzzer; desktop entries, the iCalendar export, a
     # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus; the Debian
     # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
-    # own.
+    # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style).
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-        lintian appstream faketime"
+        lintian appstream faketime
+        qt6ct adwaita-qt6"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )
