@@ -145,8 +145,22 @@ void TFVorlin::changeEvent(QEvent *evenement)
     case QEvent::ApplicationPaletteChange:
     case QEvent::ThemeChange:
     case QEvent::StyleChange:
-        if (couleursSuivies_)
-            AppliqueCouleurs();
+        if (!couleursSuivies_)
+            break;
+        AppliqueCouleurs();
+        // A platform theme that recreates its style (qt6ct when its settings change) goes on
+        // handing palettes to the controls after the window's own event, over the colours
+        // just set: they are set once more when it is done.
+        if (!couleursEnAttente_) {
+            couleursEnAttente_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    couleursEnAttente_ = false;
+                    AppliqueCouleurs();
+                },
+                Qt::QueuedConnection);
+        }
         break;
     default:
         break;

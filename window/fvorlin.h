@@ -150,6 +150,7 @@ private:
 
     CouleursFenetre couleurs_{};
     bool couleursSuivies_ = false; // the controls exist: a change of theme recolours them
+    bool couleursEnAttente_ = false; // recoloured once more when the change is over
 };
 
 extern TFVorlin *FVorlin;

@@ -216,15 +216,20 @@ void TForm::SetFocus()
     AmeneSurLeBureauCourant(this);
     raise();
     activateWindow();
+    PasseLaMainASaBoite();
+}
+
+void TForm::PasseLaMainASaBoite()
+{
     QWidget *boite = QApplication::activeModalWidget();
-    if (boite && boite->parentWidget() == this) {
-        // A box opened while its window was hidden was framed before that window: the window
-        // manager then took it for a box of its own. Told again whose box it is, it keeps it
-        // in front of its window from now on.
-        RedisTransitoire(boite, this);
-        boite->raise();
-        boite->activateWindow();
-    }
+    if (!boite || boite->parentWidget() != this)
+        return;
+    // A box opened while its window was hidden was framed before that window: the window
+    // manager then took it for a box of its own. Told again whose box it is, it keeps it in
+    // front of its window from now on.
+    RedisTransitoire(boite, this);
+    boite->raise();
+    boite->activateWindow();
 }
 
 QPoint TForm::PositionEcran() const
@@ -320,6 +325,11 @@ bool TForm::event(QEvent *evenement)
 {
     const bool traite = QWidget::event(evenement);
     switch (evenement->type()) {
+    case QEvent::WindowActivate:
+        // A hidden window asked to become active is activated only once it is mapped, after
+        // its box was: the box, which holds the keyboard while it is open, would lose it.
+        PasseLaMainASaBoite();
+        break;
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:

@@ -55,6 +55,9 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
+    // While a modal box of this window is open, the box is what comes to the front and takes
+    // the keyboard.
+    void PasseLaMainASaBoite();
     void AppliqueTailleExterieure();
     QMargins MargesCadre() const;
     QPoint PositionEcran() const;
