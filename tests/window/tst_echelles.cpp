@@ -6,6 +6,7 @@
 
 #include "controls.h"
 #include "monthgrid.h"
+#include "policebureau.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,27 +24,6 @@ class FenetreEncadree : public TFVorlin
 protected:
     QMargins CadreEcran() const override { return {1, 20, 1, 1}; }
 };
-
-// The desktop's font as the platform theme changes it: windows hear of it by a posted event.
-void PoliceDuBureau(const QFont &police)
-{
-    QApplication::setFont(police);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
-}
-
-QFont PoliceEnPoints(qreal points)
-{
-    QFont police = QApplication::font();
-    police.setPointSizeF(points);
-    return police;
-}
-
-QFont PoliceEnPixels(int pixels)
-{
-    QFont police = QApplication::font();
-    police.setPixelSize(pixels);
-    return police;
-}
 
 QRect AEchelle(const QRect &dessin, double rapport)
 {

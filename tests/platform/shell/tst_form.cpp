@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "form.h"
+#include "policebureau.h"
 
 namespace {
 
@@ -15,27 +16,6 @@ public:
 protected:
     QMargins CadreEcran() const override { return cadre; }
 };
-
-// The desktop's font as the platform theme changes it: windows hear of it by a posted event.
-void PoliceDuBureau(const QFont &police)
-{
-    QApplication::setFont(police);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
-}
-
-QFont PoliceEnPoints(qreal points)
-{
-    QFont police = QApplication::font();
-    police.setPointSizeF(points);
-    return police;
-}
-
-QFont PoliceEnPixels(int pixels)
-{
-    QFont police = QApplication::font();
-    police.setPixelSize(pixels);
-    return police;
-}
 
 } // namespace
 
