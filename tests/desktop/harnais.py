@@ -179,7 +179,7 @@ class Bureau:
         self.pids = {}
         self._demande("pids")
         if accessibilite:
-            _active_lecteur_ecran()
+            active_lecteur_ecran()
             _MENUS.ecoute()
 
     def __enter__(self):
@@ -733,7 +733,7 @@ def _pyatspi():
     return pyatspi
 
 
-def _active_lecteur_ecran():
+def active_lecteur_ecran():
     """What Orca does when it starts: the flag that tells toolkits a screen reader listens, so
     that Qt builds its accessible tree."""
     from gi.repository import Gio, GLib

@@ -17,10 +17,13 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 import attente  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from harnais import active_lecteur_ecran, descendants, montre  # noqa: E402
 
 # The program's own French names: the caption uses lower-case months; the grid's cells and the
 # tip use the locale's names, which the C locale leaves to the French defaults (capitalised).
@@ -48,28 +51,6 @@ def caption(jour):
 
 def date_complete(jour):
     return f"{JOURS[jour.weekday()]} {jour.day} {MOIS[jour.month - 1]} {jour.year}"
-
-
-def descendants(objet):
-    for i in range(objet.childCount):
-        enfant = objet.getChildAtIndex(i)
-        if enfant is None:
-            continue
-        yield enfant
-        yield from descendants(enfant)
-
-
-def montre(objet):
-    return objet.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def active_lecteur_ecran():
-    """What Orca does when it starts: the flag that tells toolkits a screen reader listens."""
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                  GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
-                                         GLib.Variant("b", True))),
-                  None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
 def fenetre_de(pid):
