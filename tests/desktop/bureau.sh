@@ -13,12 +13,13 @@
 #
 # Functions that wait or act end the script through `echec` with a message saying which step
 # failed; plain look-ups print their answer and return non-zero when there is none.
-# Bounds of waits are seconds; BUREAU_DELAI (default 10) is the default bound.
+# Bounds of waits are seconds; BUREAU_DELAI (default 60) is the default bound: a ceiling that
+# only a broken program reaches, costing nothing when things work, as every wait is a poll.
 
 [[ -n ${_BUREAU_CHARGE-} ]] && return 0
 _BUREAU_CHARGE=1
 
-BUREAU_DELAI=${BUREAU_DELAI:-10}
+BUREAU_DELAI=${BUREAU_DELAI:-60}
 # Every tool the desktop tests use, the ones they run themselves included; without one of them
 # bureau_demarre ends the test as skipped (77). scripts/installe-dependances.sh installs them.
 BUREAU_OUTILS=(Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer)
@@ -103,13 +104,13 @@ _bureau_oublie_pid()
     BUREAU_PIDS=("${reste[@]}")
 }
 
-# arrete_processus PID : TERM, then KILL if it is still there after 3 s.
+# arrete_processus PID : TERM, then KILL if it is still there after BUREAU_DELAI s.
 arrete_processus()
 {
     local pid=$1 fin
     if processus_vivant "$pid"; then
         kill -TERM "$pid" 2>/dev/null || true
-        fin=$((SECONDS + 3))
+        fin=$((SECONDS + BUREAU_DELAI))
         while processus_vivant "$pid" && ((SECONDS < fin)); do sleep 0.05; done
         if processus_vivant "$pid"; then
             _bureau_note "le processus $pid ne s'arrête pas : KILL"

@@ -36,9 +36,10 @@ except ImportError:  # no python3-gi: Bureau() ends the test as skipped (modules
     attente = None
 
 BUREAU_SH = os.path.join(ICI, "bureau.sh")
-# Default bound of a wait, in seconds: what a loaded machine under the sanitizers needs at worst
-# for one step; a step that succeeds returns as soon as it holds.
-DELAI = float(os.environ.get("BUREAU_DELAI", "10"))
+# Bound of every wait, in seconds: a ceiling that only a broken program reaches. A step that
+# succeeds returns as soon as it holds, so the bound costs nothing when things work; a desktop,
+# a bus and the program starting together on two cores at a load of 8 to 12 took over 10 s.
+DELAI = float(os.environ.get("BUREAU_DELAI", "60"))
 # The moment a hand takes between reaching a place and pressing: a press in the very instant
 # the pointer arrives is now and then lost on Xvfb.
 PAUSE_MAIN = 0.15
@@ -259,7 +260,7 @@ class Bureau:
         _MENUS.arrete()
         self._service.stdin.close()
         try:
-            self._service.wait(timeout=30)
+            self._service.wait(timeout=DELAI)
         except subprocess.TimeoutExpired:
             self._service.kill()
             self._service.wait()
@@ -269,12 +270,13 @@ class Bureau:
         Bureau.courant = None
 
 
-def arrete_processus(processus, delai=3):
-    """TERM, then KILL if it is still there after delai s."""
+def arrete_processus(processus, delai=None):
+    """TERM, then KILL if it is still there after delai s (DELAI: a program still saving on a
+    loaded machine is not cut short)."""
     if processus.poll() is None:
         processus.send_signal(signal.SIGTERM)
         try:
-            processus.wait(timeout=delai)
+            processus.wait(timeout=delai or DELAI)
         except subprocess.TimeoutExpired:
             processus.kill()
     processus.wait()
@@ -741,7 +743,7 @@ def active_lecteur_ecran():
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
                                          GLib.Variant("b", True))),
-                  None, Gio.DBusCallFlags.NONE, 5000, None)
+                  None, Gio.DBusCallFlags.NONE, int(DELAI * 1000), None)
 
 
 def descendants(objet):

@@ -7,11 +7,15 @@ Imported by the tests; run alone (python3 hote_sni.py) it serves until interrupt
 items that come and go.
 """
 import os
+import sys
 import time
 
 from gi.repository import Gio, GLib
 
 from attente import attends
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from harnais import DELAI  # noqa: E402
 
 SERVICE_WATCHER = "org.kde.StatusNotifierWatcher"
 CHEMIN_WATCHER = "/StatusNotifierWatcher"
@@ -76,8 +80,8 @@ class HoteSni:
     def _bus_dbus(self, methode, arguments, signature):
         return self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                   "org.freedesktop.DBus", methode, arguments,
-                                  GLib.VariantType(signature), Gio.DBusCallFlags.NONE, 5000,
-                                  None).unpack()
+                                  GLib.VariantType(signature), Gio.DBusCallFlags.NONE,
+                                  int(DELAI * 1000), None).unpack()
 
     def _appel(self, connexion, expediteur, chemin, interface, methode, parametres, invocation):
         if methode == "RegisterStatusNotifierItem":
@@ -132,7 +136,7 @@ class HoteSni:
         self.bus.call(item.service, chemin or item.chemin, interface, methode, arguments,
                       GLib.VariantType(signature) if signature else None,
                       Gio.DBusCallFlags.NONE, -1, None, fin)
-        reponse, erreur = self.attends(lambda: reponses and reponses[0], 30,
+        reponse, erreur = self.attends(lambda: reponses and reponses[0], DELAI,
                                        f"{methode} reste sans réponse")
         if erreur is not None:
             raise ErreurHote(f"{methode} : {erreur.message}")

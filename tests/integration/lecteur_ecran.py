@@ -23,7 +23,7 @@ import pyatspi  # noqa: E402
 import attente  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from harnais import active_lecteur_ecran, descendants, montre  # noqa: E402
+from harnais import DELAI, active_lecteur_ecran, descendants, montre  # noqa: E402
 
 # The program's own French names: the caption uses lower-case months; the grid's cells and the
 # tip use the locale's names, which the C locale leaves to the French defaults (capitalised).
@@ -80,7 +80,7 @@ def principal(programme, feries):
     try:
         etapes(processus, feries)
         processus.send_signal(signal.SIGTERM)
-        if processus.wait(timeout=10) != 0:
+        if processus.wait(timeout=DELAI) != 0:
             raise Echec(f"Dorvane s'est terminé avec le code {processus.returncode}")
     except Echec as erreur:
         print(f"ÉCHEC : {erreur}", file=sys.stderr)
@@ -96,7 +96,7 @@ def principal(programme, feries):
 
 def etapes(processus, feries):
     print("== la fenêtre parmi les applications accessibles")
-    fenetre = attends(lambda: processus.poll() is None and fenetre_de(processus.pid), 15,
+    fenetre = attends(lambda: processus.poll() is None and fenetre_de(processus.pid), DELAI,
                       "aucune fenêtre « Dorvane » visible parmi les applications accessibles")
     aujourdhui = datetime.date.today()
     tous = [o for o in descendants(fenetre) if montre(o)]
@@ -162,7 +162,7 @@ def etapes(processus, feries):
     try:
         if not grille.queryComponent().grabFocus():
             raise Echec("la grille ne prend pas le focus")
-        attends(lambda: grille.getState().contains(pyatspi.STATE_FOCUSED), 5,
+        attends(lambda: grille.getState().contains(pyatspi.STATE_FOCUSED), DELAI,
                 "la grille n'a pas le focus")
         # Up unless the week above is in the previous month; no wrapping at the edges.
         touche, ecart = ("Up", -7) if aujourdhui.day > 7 else ("Down", 7)
@@ -171,7 +171,7 @@ def etapes(processus, feries):
         identifiant = x11_fenetre()
         subprocess.run(["xdotool", "windowactivate", "--sync", identifiant], check=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", touche], check=True)
-        attends(lambda: date_complete(cible) in entendus, 5,
+        attends(lambda: date_complete(cible) in entendus, DELAI,
                 f"après {touche}, le focus n'annonce pas « {date_complete(cible)} » "
                 f"(entendu : {entendus})")
     finally:
@@ -187,7 +187,7 @@ def etapes(processus, feries):
     annee, mois = (cible.year + (cible.month == 12), cible.month % 12 + 1)
     mois_suivant = datetime.date(annee, mois, min(cible.day, calendar.monthrange(annee, mois)[1]))
     attends(lambda: caption(mois_suivant) in [o.name for o in descendants(fenetre)
-                                              if o.getRole() == pyatspi.ROLE_LABEL], 5,
+                                              if o.getRole() == pyatspi.ROLE_LABEL], DELAI,
             f"la légende ne devient pas « {caption(mois_suivant)} »")
     if cellule_choisie() != date_complete(mois_suivant):
         raise Echec(f"après « Mois suivant. », jour choisi « {cellule_choisie()} »")

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from hote_sni import HoteSni, ErreurHote
+from hote_sni import HoteSni, ErreurHote, DELAI
 
 # The French names the program falls back on where the locale (here C) gives none.
 MOIS = ["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre",
@@ -173,7 +173,7 @@ def etapes(hote, processus, ini, journal_chemin):
     if fenetre_visible():
         echec("la fenêtre est visible au démarrage malgré MontreFiche=False")
     hote.active(item)
-    fenetre = hote.attends(lambda: vivant() and fenetre_visible(), 10,
+    fenetre = hote.attends(lambda: vivant() and fenetre_visible(), DELAI,
                            "l'activation de l'icône ne montre pas la fenêtre")
     coin = coin_exterieur(fenetre)
     if coin != (300, 200):
@@ -184,15 +184,15 @@ def etapes(hote, processus, ini, journal_chemin):
 
     print("== l'activation ramène la fenêtre minimisée")
     subprocess.run(["xdotool", "windowminimize", "--sync", fenetre], check=True)
-    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", 10,
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", DELAI,
                  "la fenêtre ne se minimise pas")
     hote.active(item)
-    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsViewable", 10,
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsViewable", DELAI,
                  "l'activation de l'icône ne ramène pas la fenêtre minimisée")
-    hote.attends(lambda: fenetre_active() == int(fenetre), 10,
+    hote.attends(lambda: fenetre_active() == int(fenetre), DELAI,
                  "la fenêtre ramenée n'est pas la fenêtre active")
     # The window manager frames it again as it maps it: its corner settles a moment later.
-    hote.attends(lambda: coin_exterieur(fenetre) == (300, 200), 10,
+    hote.attends(lambda: coin_exterieur(fenetre) == (300, 200), DELAI,
                  "la fenêtre ramenée n'est pas en (300, 200)")
 
     print("== le menu pendant la boîte « À propos »")
@@ -201,26 +201,26 @@ def etapes(hote, processus, ini, journal_chemin):
     subprocess.run(["xdotool", "mousemove", str(gauche + 17), str(haut + 12)], check=True)
     time.sleep(0.2)
     subprocess.run(["xdotool", "click", "1"], check=True)
-    boite = hote.attends(lambda: vivant() and boite_visible(), 10,
+    boite = hote.attends(lambda: vivant() and boite_visible(), DELAI,
                          "le bouton « © » n'ouvre pas la boîte « À propos »")
     _racine, _proprietes_racine, enfants = hote.menu(item)
     if [p.get("label", "") for _id, p, _s in enfants] != ["A_fficher Dorvane", "", "Fe_rmer"]:
         echec("le menu n'est plus le même, la boîte ouverte")
     subprocess.run(["xdotool", "windowminimize", "--sync", fenetre], check=True)
-    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", 10,
+    hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", DELAI,
                  "la fenêtre ne se minimise pas, la boîte ouverte")
     hote.clique_menu(item, enfants[0][0])
     hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsViewable"
-                 and etat_carte(boite) == "IsViewable", 10,
+                 and etat_carte(boite) == "IsViewable", DELAI,
                  "« Afficher Dorvane » ne ramène pas la fenêtre et sa boîte")
-    hote.attends(lambda: fenetre_active() == int(boite), 10,
+    hote.attends(lambda: fenetre_active() == int(boite), DELAI,
                  "la boîte « À propos » n'a pas le clavier une fois la fenêtre ramenée")
 
     print("== « Fermer » enregistre et termine, la boîte « À propos » ouverte")
     os.remove(ini)
     hote.clique_menu(item, fermer)
     try:
-        code = processus.wait(timeout=10)
+        code = processus.wait(timeout=DELAI)
     except subprocess.TimeoutExpired:
         echec("« Fermer » ne termine pas Dorvane")
     if code != 0:
@@ -234,7 +234,7 @@ def etapes(hote, processus, ini, journal_chemin):
             echec(f"{cle}={reglages.get(cle)} dans le fichier écrit, pas {valeur}")
     if len(reglages) != 7:
         echec(f"le fichier écrit a {len(reglages)} clés, pas 7 : {sorted(reglages)}")
-    hote.attends(lambda: ("-", item) in [(s, i) for s, i in hote.journal], 5,
+    hote.attends(lambda: ("-", item) in [(s, i) for s, i in hote.journal], DELAI,
                  "l'icône reste inscrite après la fin de Dorvane")
 
 
