@@ -6,6 +6,7 @@
 #include "feries.h"
 #include "regions.h"
 #include "localedates.h"
+#include "sortie.h"
 
 #include <cerrno>
 #include <charconv>
@@ -28,40 +29,7 @@ int Erreur(const std::string &message)
     return CodeErreur;
 }
 
-// Why standard output could not be written, in a few words.
-const char *CauseEnFrancais(int erreur)
-{
-    switch (erreur) {
-    case ENOSPC: return "plus de place sur le disque";
-    case EDQUOT: return "quota de disque dépassé";
-    case EFBIG: return "fichier trop grand";
-    case EIO: return "erreur d'entrée-sortie";
-    case EBADF: return "sortie standard fermée";
-    case EACCES:
-    case EPERM: return "accès refusé";
-    default: return "erreur d'écriture";
-    }
-}
-
-// The output is whole or the command says it is not: a full disk must not pass for a calendar.
-// A reader that stops reading (`| head`) is no failure to report.
-int ErreurSortie(int erreur)
-{
-    if (erreur != EPIPE)
-        std::fprintf(stderr, "dorvane-feries : la sortie n'a pas pu être écrite : %s\n",
-                     CauseEnFrancais(erreur));
-    return 1;
-}
-
-// Ends the output: 0 once everything written has reached it, the French line and 1 otherwise.
-// Some file systems (NFS) report a failed write only when the file is closed.
-int FinEcriture()
-{
-    errno = 0;
-    if (std::fclose(stdout) != 0)
-        return ErreurSortie(errno != 0 ? errno : EIO);
-    return 0;
-}
+constexpr const char *Programme = "dorvane-feries";
 
 // --help or --version anywhere answers alone.
 std::optional<int> RepondAuxOptions(int argc, char **argv)
@@ -84,11 +52,11 @@ std::optional<int> RepondAuxOptions(int argc, char **argv)
                 "\n"
                 "Années de 1800 à 9998. Une erreur d'usage termine avec le code 2.\n",
                 stdout);
-            return FinEcriture();
+            return FermeSortie(Programme);
         }
         if (option == "--version" || option == "-V") {
             std::fputs("dorvane-feries " DORVANE_VERSION "\n", stdout);
-            return FinEcriture();
+            return FermeSortie(Programme);
         }
     }
     return std::nullopt;
@@ -320,6 +288,6 @@ int main(int argc, char **argv)
     const bool ecrit = ics ? EcritIcs(premiere, derniere, *region, DonneesLocales())
                            : EcritLignes(premiere, derniere, *region, DonneesLocales());
     if (!ecrit)
-        return ErreurSortie(erreurSortie);
-    return FinEcriture();
+        return EchecSortie(Programme, erreurSortie);
+    return FermeSortie(Programme);
 }

@@ -419,8 +419,9 @@ void TFVorlin::FormClose(QObject *, TCloseAction &Action)
         SetVisible(false);
         return;
     }
+    // The close goes on: TForm::Close ends the application, the main form's close being the
+    // quit, once.
     RxTrayIcon1->SetActive(false);
-    Application->Terminate();
 }
 
 void TFVorlin::FormKeyPress(QObject *, char &Key)

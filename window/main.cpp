@@ -1,12 +1,12 @@
 #include "application.h"
 #include "fvorlin.h"
+#include "sortie.h"
 #include "unitini.h"
 
 #include <QtGlobal>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +48,10 @@ std::optional<int> RepondAuxOptions(int argc, char *argv[])
     }
     if (reponse.empty())
         return std::nullopt;
-    std::fwrite(reponse.data(), 1, reponse.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "dorvane : écriture impossible : %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    errno = 0;
+    if (std::fwrite(reponse.data(), 1, reponse.size(), stdout) != reponse.size())
+        return EchecSortie("dorvane", errno != 0 ? errno : EIO);
+    return FermeSortie("dorvane");
 }
 
 // On a Wayland session the program goes through XWayland unless the user chose a platform:

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -258,19 +259,27 @@ void TestFeriesCli::erreur()
 
 void TestFeriesCli::sortieImpossible_data()
 {
+    QTest::addColumn<QString>("programme");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("petitSysteme");
 
-    QTest::newRow("une année vers /dev/full") << QStringList{"2026"} << false;
+    const QString feries = QStringLiteral(DORVANE_FERIES);
+    const QString dorvane = QStringLiteral(DORVANE);
+    QTest::newRow("une année vers /dev/full") << feries << QStringList{"2026"} << false;
     QTest::newRow("toutes les années en iCalendar vers /dev/full")
-        << QStringList{"--ics", "1800", "9998"} << false;
-    QTest::newRow("un siècle en iCalendar dans 64 Kio") << QStringList{"--ics", "2000", "2100"} << true;
+        << feries << QStringList{"--ics", "1800", "9998"} << false;
+    QTest::newRow("un siècle en iCalendar dans 64 Kio")
+        << feries << QStringList{"--ics", "2000", "2100"} << true;
+    QTest::newRow("dorvane-feries --help vers /dev/full") << feries << QStringList{"--help"} << false;
+    QTest::newRow("dorvane --help vers /dev/full") << dorvane << QStringList{"--help"} << false;
+    QTest::newRow("dorvane --version vers /dev/full") << dorvane << QStringList{"--version"} << false;
 }
 
 // A full disk is a failure the user hears of, on its own line, with a status that a script
 // can test; a part of a calendar must not pass for the whole.
 void TestFeriesCli::sortieImpossible()
 {
+    QFETCH(QString, programme);
     QFETCH(QStringList, arguments);
     QFETCH(bool, petitSysteme);
 
@@ -290,13 +299,14 @@ void TestFeriesCli::sortieImpossible()
 
     QProcess processus;
     processus.setStandardOutputFile(destination);
-    processus.start(QStringLiteral(DORVANE_FERIES), arguments);
+    processus.start(programme, arguments);
     QVERIFY(processus.waitForFinished(60000));
     QCOMPARE(processus.exitStatus(), QProcess::NormalExit);
     QCOMPARE(processus.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(processus.readAllStandardError()),
-             QStringLiteral("dorvane-feries : la sortie n'a pas pu être écrite : "
-                            "plus de place sur le disque\n"));
+             QFileInfo(programme).fileName()
+                 + QStringLiteral(" : la sortie n'a pas pu être écrite : "
+                                  "plus de place sur le disque\n"));
 }
 
 void TestFeriesCli::lecteurParti_data()
