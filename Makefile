@@ -90,5 +90,6 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bash bench/mesure.sh build-bench
 
+# Every build folder the targets above make.
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz build-bench

@@ -18,8 +18,8 @@ feries=$construction/dorvane/window/dorvane-feries
 TOURS=${BENCH_TOURS:-30}
 REPOS=${BENCH_REPOS:-60}
 
-# shellcheck source=SCRIPTDIR/../tests/desktop/bureau.sh
-source "$racine/tests/desktop/bureau.sh"
+# shellcheck source=SCRIPTDIR/../scripts/bureau.sh
+source "$racine/scripts/bureau.sh"
 
 # mediane COLONNE FICHIER : the median of a column of numbers.
 mediane()

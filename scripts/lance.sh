@@ -17,8 +17,8 @@ if [[ -n ${DISPLAY-} || -n ${WAYLAND_DISPLAY-} ]]; then
 fi
 
 racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# shellcheck source=SCRIPTDIR/../tests/desktop/bureau.sh
-source "$racine/tests/desktop/bureau.sh"
+# shellcheck source=SCRIPTDIR/bureau.sh
+source "$racine/scripts/bureau.sh"
 
 echo "Pas d'affichage : Dorvane tourne sur un bureau virtuel."
 bureau_demarre

@@ -11,7 +11,7 @@ person does and read through AT-SPI, the way a screen reader reads it.
         harnais.attends(lambda: ..., harnais.DELAI, "la légende ne change pas")
 
 The desktop itself (Xvfb, a private session bus, openbox, trayer, the accessibility bus) is
-brought up and ended by bureau.sh, which serves this module over a pipe. What AT-SPI sees (the
+brought up and ended by scripts/bureau.sh, which serves this module over a pipe. What AT-SPI sees (the
 window's controls, their names, captions, labels, hints, the month grid's cells, the tray menu's
 entries, message boxes) is read through pyatspi; X-level tools serve what it cannot see: frames,
 map states, window types, docking, colours, the keys a window manager sees, the tray icon.
@@ -35,7 +35,8 @@ try:
 except ImportError:  # no python3-gi: Bureau() ends the test as skipped (modules_ou_saut)
     attente = None
 
-BUREAU_SH = os.path.join(ICI, "bureau.sh")
+# The desktop starter is shared with make run and make bench, which depend on nothing here.
+BUREAU_SH = os.path.join(ICI, "..", "..", "scripts", "bureau.sh")
 # Bound of every wait, in seconds: a ceiling that only a broken program reaches. A step that
 # succeeds returns as soon as it holds, so the bound costs nothing when things work; a desktop,
 # a bus and the program starting together on two cores at a load of 8 to 12 took over 10 s.

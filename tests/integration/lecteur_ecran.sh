@@ -7,8 +7,8 @@ programme=$1
 feries=$2
 python=$3
 ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=SCRIPTDIR/../desktop/bureau.sh
-source "$ici/../desktop/bureau.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/bureau.sh
+source "$ici/../../scripts/bureau.sh"
 
 if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0"); import pyatspi' 2>/dev/null; then
     echo "python3-pyatspi absent ; test sauté"

@@ -9,8 +9,8 @@ set -euo pipefail
 source_projet=$1
 construction=$2
 python=$4
-# shellcheck source=SCRIPTDIR/../desktop/bureau.sh
-source "$source_projet/tests/desktop/bureau.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/bureau.sh
+source "$source_projet/scripts/bureau.sh"
 
 outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf "${BUREAU_OUTILS[@]}"
 "$python" -c 'from gi.repository import Gio' 2>/dev/null || { echo "python3-gi absent ; test sauté"; exit 77; }

@@ -6,8 +6,8 @@ set -euo pipefail
 programme=$1
 python=$2
 ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=SCRIPTDIR/../desktop/bureau.sh
-source "$ici/../desktop/bureau.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/bureau.sh
+source "$ici/../../scripts/bureau.sh"
 
 if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
     echo "python3-gi absent ; test sauté"

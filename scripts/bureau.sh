@@ -1,10 +1,10 @@
 # shellcheck shell=bash disable=SC2034  # variables set here are read by the sourcing scripts
 # A private virtual desktop for driving Dorvane from outside: an X server, its own D-Bus session,
 # a window manager, an XEmbed tray host and, if asked, the accessibility bus, all started by PID
-# and ended by PID. The desktop flows drive it from Python (harnais.py, through bureau_service);
-# shell scripts source it for the few helpers below.
+# and ended by PID. The desktop tests drive it from Python (tests/desktop/harnais.py, through
+# bureau_service); make run and make bench source it for the few helpers below.
 #
-#   source tests/desktop/bureau.sh
+#   source scripts/bureau.sh
 #   bureau_demarre                  # ends everything by itself when the script exits
 #   prepare_programme build/window/dorvane
 #   bureau_lance "$PROGRAMME"; pid=$BUREAU_DERNIER_PID
