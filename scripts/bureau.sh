@@ -20,9 +20,10 @@
 _BUREAU_CHARGE=1
 
 BUREAU_DELAI=${BUREAU_DELAI:-60}
+_BUREAU_ICI=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Every tool the desktop tests use, the ones they run themselves included; without one of them
 # bureau_demarre ends the test as skipped (77). scripts/installe-dependances.sh installs them.
-BUREAU_OUTILS=(Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer)
+BUREAU_OUTILS=(Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer python3)
 BUREAU_LANCEUR_ACCESSIBILITE=/usr/libexec/at-spi-bus-launcher
 BUREAU_DOSSIER=""           # private folder: X authority, bus socket, logs, program copies
 BUREAU_AFFICHAGE=""         # ":N"
@@ -36,6 +37,7 @@ BUREAU_DERNIER_JOURNAL=""
 BUREAU_CODE_SORTIE=""
 _BUREAU_LANCEMENTS=0
 _BUREAU_AVEC_GESTIONNAIRE=1
+_BUREAU_SERVI=0
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
 outils_ou_saut()
@@ -44,6 +46,8 @@ outils_ou_saut()
     for outil in "$@"; do
         if ! command -v "$outil" >/dev/null; then
             echo "outil absent : $outil ; test sauté (scripts/installe-dependances.sh l'installe)" >&2
+            # Served: the harness hears the tool's name, to give it as the skip's reason.
+            ((_BUREAU_SERVI)) && echo "saute $outil" >&3
             exit 77
         fi
     done
@@ -388,19 +392,11 @@ geometrie()
     echo "$x $y $l $h"
 }
 
-# icone_barre NOM : the docked tray icon of the program NOM (its window class): the visible
-# window of that class no larger than 32 x 32.
+# icone_barre NOM : the docked tray icon of the program NOM (its window class), as the desktop
+# tests find it: one look-up of the icon, in fenetres.py.
 icone_barre()
 {
-    local w x y l h
-    for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
-        read -r x y l h < <(geometrie "$w") || continue
-        if ((l <= 32 && h <= 32)); then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
+    python3 "$_BUREAU_ICI/fenetres.py" icone "$1" 2>/dev/null
 }
 
 # fenetre_programme NOM [TITRE] : the top-level window of class NOM whose title matches the
@@ -419,19 +415,10 @@ fenetre_programme()
     return 1
 }
 
-# menu_ouvert NOM : the open popup menu of program NOM (a visible override-redirect window of
-# that class, larger than the tray icon).
+# menu_ouvert NOM : the open popup menu of program NOM (fenetres.py).
 menu_ouvert()
 {
-    local w x y l h
-    for w in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
-        read -r x y l h < <(geometrie "$w") || continue
-        ((l > 32 || h > 32)) || continue
-        [[ $(xwininfo -id "$w" 2>/dev/null) == *'Override Redirect State: yes'* ]] || continue
-        echo "$w"
-        return 0
-    done
-    return 1
+    python3 "$_BUREAU_ICI/fenetres.py" menu "$1" 2>/dev/null
 }
 
 # etat_carte WID : IsViewable, IsUnMapped or IsUnviewable.
@@ -531,6 +518,7 @@ _bureau_lance_gestionnaire()
 bureau_service()
 {
     exec 3>&1 1>&2
+    _BUREAU_SERVI=1
     bureau_demarre "$@"
     env -0 >"$BUREAU_DOSSIER/environnement"
     echo "pret $BUREAU_DOSSIER" >&3

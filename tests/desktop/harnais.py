@@ -28,19 +28,16 @@ import tempfile
 import time
 
 ICI = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(ICI, "..", "integration"))
+# The desktop starter and the window look-ups are shared with make run and make bench.
+SCRIPTS = os.path.join(ICI, "..", "..", "scripts")
+sys.path.insert(0, SCRIPTS)
 
-try:
-    import attente  # noqa: E402
-except ImportError:  # no python3-gi: Bureau() ends the test as skipped (modules_ou_saut)
-    attente = None
+from fenetres import DELAI, etat_carte, fenetres, geometrie  # noqa: E402,F401
+from fenetres import icone_barre, menu_ouvert, redirection  # noqa: E402,F401
+from fenetres import commande as _commande, xwininfo as _xwininfo  # noqa: E402
 
 # The desktop starter is shared with make run and make bench, which depend on nothing here.
-BUREAU_SH = os.path.join(ICI, "..", "..", "scripts", "bureau.sh")
-# Bound of every wait, in seconds: a ceiling that only a broken program reaches. A step that
-# succeeds returns as soon as it holds, so the bound costs nothing when things work; a desktop,
-# a bus and the program starting together on two cores at a load of 8 to 12 took over 10 s.
-DELAI = float(os.environ.get("BUREAU_DELAI", "60"))
+BUREAU_SH = os.path.join(SCRIPTS, "bureau.sh")
 # The moment a hand takes between reaching a place and pressing: a press in the very instant
 # the pointer arrives is now and then lost on Xvfb.
 PAUSE_MAIN = 0.15
@@ -54,9 +51,29 @@ class Saut(Exception):
     """A tool or module is missing: the test is skipped (77)."""
 
 
-def attends(condition, delai, message):
-    """condition() polled until it gives a true value, which is returned; Echec after delai s."""
-    return attente.attends(condition, delai, message, Echec)
+def attends(condition, delai, message, erreur=None):
+    """condition() polled until it gives a true value, which is returned; erreur (Echec)
+    after delai s. Between polls GLib's main loop runs where there is one, so that AT-SPI's
+    events and a D-Bus service of the test's own are served while it waits."""
+    contexte = _contexte_glib()
+    fin = time.monotonic() + delai
+    while True:
+        while contexte is not None and contexte.pending():
+            contexte.iteration(False)
+        valeur = condition()
+        if valeur:
+            return valeur
+        if time.monotonic() > fin:
+            raise (erreur or Echec)(f"{message} (après {delai:g} s)")
+        time.sleep(0.05)
+
+
+def _contexte_glib():
+    try:
+        from gi.repository import GLib
+    except ImportError:  # no python3-gi: Bureau() ends the test as skipped (modules_ou_saut)
+        return None
+    return GLib.MainContext.default()
 
 
 def reste_ainsi(condition, duree, message):
@@ -129,16 +146,6 @@ def run(corps, nom, captures=None):
     return 0
 
 
-def _commande(arguments, entree=None):
-    """The standard output of a tool, or None when it fails."""
-    try:
-        resultat = subprocess.run(arguments, capture_output=True, text=True, input=entree,
-                                  timeout=DELAI)
-    except (OSError, subprocess.TimeoutExpired):
-        return None
-    return resultat.stdout if resultat.returncode == 0 else None
-
-
 def _commande_ou_echec(arguments, message):
     sortie = _commande(arguments)
     if sortie is None:
@@ -169,7 +176,9 @@ class Bureau:
         if not ligne.startswith("pret "):
             code = self._service.wait()
             if code == 77:
-                raise Saut("le bureau virtuel manque d'un outil")
+                manquant = ligne.split(" ", 1)[1].strip() if ligne.startswith("saute ") else "?"
+                raise Saut(f"outil absent du bureau virtuel : {manquant} "
+                           "(scripts/installe-dependances.sh l'installe)")
             raise Echec(f"le bureau virtuel ne démarre pas (code {code})")
         Bureau.courant = self
         self.dossier = ligne.split(" ", 1)[1].rstrip("\n")
@@ -403,57 +412,6 @@ class Programme:
 
 # --- X-level look-ups --------------------------------------------------------------------------
 
-def fenetres(classe=None, titre=None, visibles=False):
-    """Window ids of that class and whose title matches titre exactly, in xdotool's order."""
-    def recherche(*critere):
-        sortie = _commande(["xdotool", "search", *(["--onlyvisible"] if visibles else []),
-                            *critere])
-        return [int(w) for w in (sortie or "").split()]
-    if classe is None and titre is None:
-        raise ValueError("fenetres : une classe ou un titre")
-    de_la_classe = recherche("--class", f"^{classe}$") if classe else None
-    du_titre = recherche("--name", f"^{titre}$") if titre else None
-    if de_la_classe is None:
-        return du_titre
-    if du_titre is None:
-        return de_la_classe
-    return [w for w in du_titre if w in set(de_la_classe)]
-
-
-def _xwininfo(w):
-    sortie = _commande(["xwininfo", "-id", str(w)])
-    if sortie is None:
-        return None
-    infos = {}
-    for ligne in sortie.splitlines():
-        cle, _, valeur = ligne.strip().partition(": ")
-        if valeur:
-            infos[cle] = valeur.strip()
-    return infos
-
-
-def geometrie(w):
-    """(x, y, width, height) of the window itself, frame left out; None once it is gone.
-    (xdotool's own getwindowgeometry counts a window manager's frame twice.)"""
-    infos = _xwininfo(w)
-    try:
-        return tuple(int(infos[c]) for c in ("Absolute upper-left X", "Absolute upper-left Y",
-                                              "Width", "Height"))
-    except (TypeError, KeyError, ValueError):
-        return None
-
-
-def etat_carte(w):
-    """IsViewable, IsUnMapped or IsUnviewable; None once the window is gone."""
-    infos = _xwininfo(w)
-    return infos.get("Map State") if infos else None
-
-
-def redirection(w):
-    infos = _xwininfo(w)
-    return bool(infos) and infos.get("Override Redirect State") == "yes"
-
-
 def _propriete(w, nom):
     arguments = ["xprop", "-root", nom] if w is None else ["xprop", "-id", str(w), nom]
     sortie = _commande(arguments)
@@ -522,26 +480,6 @@ def zone_de_travail():
     if valeur:
         return tuple(int(v) for v in valeur.split(",")[:4])
     return (0, 0, *ecran())
-
-
-def icone_barre(classe):
-    """The docked tray icon of that class: the visible window no taller than 32 and no wider
-    than 64. (At a screen scale of 2, Qt asks for a square of 22 of its own pixels, 44 of the
-    screen's; the tray host keeps that width and gives it its own height.)"""
-    for w in fenetres(classe=classe, visibles=True):
-        g = geometrie(w)
-        if g and g[2] <= 64 and g[3] <= 32:
-            return w
-    return None
-
-
-def menu_ouvert(classe):
-    """The open popup menu of that class: visible, override-redirect, larger than the icon."""
-    for w in fenetres(classe=classe, visibles=True):
-        g = geometrie(w)
-        if g and (g[2] > 64 or g[3] > 32) and redirection(w):
-            return w
-    return None
 
 
 def barre():

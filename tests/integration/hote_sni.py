@@ -12,10 +12,8 @@ import time
 
 from gi.repository import Gio, GLib
 
-from attente import attends
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from harnais import DELAI  # noqa: E402
+from harnais import DELAI, Echec, attends  # noqa: E402
 
 SERVICE_WATCHER = "org.kde.StatusNotifierWatcher"
 CHEMIN_WATCHER = "/StatusNotifierWatcher"
@@ -38,8 +36,8 @@ _WATCHER_XML = """
 """
 
 
-class ErreurHote(Exception):
-    pass
+class ErreurHote(Echec):
+    """The host or the item failed: a failure of the test."""
 
 
 class Item:

@@ -13,10 +13,13 @@ echec()
     exit 1
 }
 
-if ! command -v desktop-file-validate >/dev/null; then
-    echo "desktop-file-validate absent (paquet desktop-file-utils) ; test sauté"
-    exit 77
-fi
+# Every check runs or the test is skipped, naming the tool: a missing one never passes quietly.
+for outil in desktop-file-validate readelf appstreamcli gzip; do
+    if ! command -v "$outil" >/dev/null; then
+        echo "outil absent : $outil ; test sauté (scripts/installe-dependances.sh l'installe)"
+        exit 77
+    fi
+done
 
 temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-installation.XXXXXX")
 # cmake --install records what it installed in the build folder, the list a user uninstalls
@@ -108,16 +111,12 @@ lignes=$(LANG=C LC_ALL='' "$maison/.local/bin/dorvane-feries" 2026) || echec "do
     echec "dorvane-feries installé écrit : $lignes"
 
 # Dorvane installs no library of its own: an installed program searches none beside itself.
-if command -v readelf >/dev/null; then
-    for binaire in dorvane dorvane-feries; do
-        ! readelf -d "$maison/.local/bin/$binaire" | grep -E 'RPATH|RUNPATH' ||
-            echec "$binaire installé garde un chemin de recherche de bibliothèques"
-    done
-fi
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$maison/.local/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
-        echec "appstreamcli refuse la description AppStream installée"
-fi
+for binaire in dorvane dorvane-feries; do
+    ! readelf -d "$maison/.local/bin/$binaire" | grep -E 'RPATH|RUNPATH' ||
+        echec "$binaire installé garde un chemin de recherche de bibliothèques"
+done
+appstreamcli validate --no-net "$maison/.local/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
+    echec "appstreamcli refuse la description AppStream installée"
 for page in dorvane dorvane-feries; do
     gzip -t "$maison/.local/share/man/man1/$page.1.gz" || echec "la page de manuel $page n'est pas un gzip valide"
 done

@@ -4,8 +4,9 @@ what a listener would hear: the month caption, the thirteen holiday lines, a nam
 button and box, the month grid as a table of named days whose focus follows the arrow keys, and
 a button pressed through its accessible action.
 
-Usage: lecteur_ecran.py PROGRAMME DORVANE_FERIES   (on a running virtual desktop whose session
-bus has the accessibility bus launcher)
+Usage: lecteur_ecran.py PROGRAMME DORVANE_FERIES   (on a private virtual desktop of the harness
+with the accessibility bus that a GNOME or KDE session starts for screen readers; exit 77 with
+the missing tool's or module's name)
 """
 import calendar
 import datetime
@@ -14,16 +15,17 @@ import signal
 import subprocess
 import sys
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
-import pyatspi  # noqa: E402
-
-import attente  # noqa: E402
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from harnais import DELAI, active_lecteur_ecran, descendants, montre  # noqa: E402
+import harnais as h  # noqa: E402
+from harnais import DELAI, Echec, attends, descendants, fenetres, montre  # noqa: E402
+
+try:
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import GLib
+    import pyatspi
+except (ImportError, ValueError):  # the harness skips the test, naming the module
+    pyatspi = None
 
 # The program's own French names: the caption uses lower-case months; the grid's cells and the
 # tip use the locale's names, which the C locale leaves to the French defaults (capitalised).
@@ -35,14 +37,6 @@ JOURS = ["Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"
 BOUTONS = {"©", "Cache jours fériés.", "Année précédente.", "Mois précédent.", "Aujourd'hui",
            "Mois suivant.", "Année suivante.", "Change le 1er jour de la semaine"}
 CASES = {"Visible au démarrage", "Aide activée"}
-
-
-class Echec(Exception):
-    pass
-
-
-def attends(condition, delai, message):
-    return attente.attends(condition, delai, message, Echec)
 
 
 def caption(jour):
@@ -70,7 +64,6 @@ def fenetre_de(pid):
 
 
 def principal(programme, feries):
-    active_lecteur_ecran()
     environnement = {k: v for k, v in os.environ.items()
                      if not k.startswith("LC_") and k != "LANGUAGE"}
     environnement["LANG"] = "C"
@@ -82,16 +75,12 @@ def principal(programme, feries):
         processus.send_signal(signal.SIGTERM)
         if processus.wait(timeout=DELAI) != 0:
             raise Echec(f"Dorvane s'est terminé avec le code {processus.returncode}")
-    except Echec as erreur:
-        print(f"ÉCHEC : {erreur}", file=sys.stderr)
-        return 1
     finally:
         if processus.poll() is None:
             processus.kill()
             processus.wait()
         journal.close()
     print("Dorvane lu par AT-SPI : vérifié.")
-    return 0
 
 
 def etapes(processus, feries):
@@ -194,15 +183,16 @@ def etapes(processus, feries):
 
 
 def x11_fenetre():
-    sortie = subprocess.run(["xdotool", "search", "--name", "^Dorvane$"], capture_output=True,
-                            text=True, check=False).stdout.split()
-    classe = set(subprocess.run(["xdotool", "search", "--class", "^dorvane$"],
-                                capture_output=True, text=True, check=False).stdout.split())
-    fenetres = [w for w in sortie if w in classe]
-    if not fenetres:
+    trouvees = fenetres(classe="dorvane", titre="Dorvane")
+    if not trouvees:
         raise Echec("pas de fenêtre X « Dorvane »")
-    return fenetres[0]
+    return str(trouvees[0])
+
+
+def corps(binaire, feries):
+    with h.Bureau(accessibilite=True) as bureau:
+        principal(bureau.programme(binaire).chemin, feries)
 
 
 if __name__ == "__main__":
-    sys.exit(principal(sys.argv[1], sys.argv[2]))
+    sys.exit(h.run(lambda: corps(sys.argv[1], sys.argv[2]), "lecteur_ecran"))

@@ -12,8 +12,10 @@ python=$4
 # shellcheck source=SCRIPTDIR/../../scripts/bureau.sh
 source "$source_projet/scripts/bureau.sh"
 
-outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf "${BUREAU_OUTILS[@]}"
-"$python" -c 'from gi.repository import Gio' 2>/dev/null || { echo "python3-gi absent ; test sauté"; exit 77; }
+# Every check runs or the test is skipped, naming the tool: a missing one never passes quietly.
+outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf appstreamcli lintian "${BUREAU_OUTILS[@]}"
+"$python" -c 'from gi.repository import Gio' 2>/dev/null ||
+    { echo "module Python absent : gi (python3-gi) ; test sauté"; exit 77; }
 [[ -f $construction/CPackConfig.cmake ]] || echec "pas de CPackConfig.cmake dans $construction"
 
 temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-paquet.XXXXXX")
@@ -88,21 +90,13 @@ diff <(sed -n '/^Permission/,$p' "$source_projet/LICENSE") \
     echec "la licence du fichier copyright diffère de LICENSE"
 grep -qx 'Copyright: .*Les auteurs de Dorvane' "$deballe/usr/share/doc/dorvane/copyright" ||
     echec "le fichier copyright ne nomme pas les auteurs de Dorvane"
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$deballe/usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
-        echec "appstreamcli refuse la description AppStream"
-else
-    echo "appstreamcli absent : description AppStream non validée"
-fi
-if command -v lintian >/dev/null; then
-    statut=0
-    verdict=$(lintian --fail-on error "$deb" 2>&1) || statut=$?
-    # lintian also says that it runs as root, which CI does.
-    echo "lintian : $(grep -v '^running with root privileges' <<<"$verdict" | grep . || echo 'rien à signaler')"
-    ((statut == 0)) || echec "lintian trouve des erreurs"
-else
-    echo "lintian absent : paquet non vérifié par lintian"
-fi
+appstreamcli validate --no-net "$deballe/usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
+    echec "appstreamcli refuse la description AppStream"
+statut=0
+verdict=$(lintian --fail-on error "$deb" 2>&1) || statut=$?
+# lintian also says that it runs as root, which CI does.
+echo "lintian : $(grep -v '^running with root privileges' <<<"$verdict" | grep . || echo 'rien à signaler')"
+((statut == 0)) || echec "lintian trouve des erreurs"
 
 echo "== installation"
 if (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then

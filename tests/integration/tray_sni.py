@@ -4,7 +4,9 @@ item the panel sees (title, today's date as its tip, the menu), that activating 
 window where the settings file puts it, and brings it back once minimised, that the menu
 answers while the about box is open, and that its "Fermer" saves and ends the program then.
 
-Usage: tray_sni.py PROGRAMME   (on a running virtual desktop with its private session bus)
+Usage: tray_sni.py PROGRAMME   (on a private virtual desktop of the harness that has no XEmbed
+tray: the panel there is the StatusNotifierItem host of hote_sni.py; exit 77 with the missing
+tool's or module's name)
 """
 import datetime
 import os
@@ -12,7 +14,9 @@ import subprocess
 import sys
 import time
 
-from hote_sni import HoteSni, ErreurHote, DELAI
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+import harnais as h  # noqa: E402
+from harnais import DELAI, etat_carte, fenetre_active, fenetres, type_fenetre  # noqa: E402
 
 # The French names the program falls back on where the locale (here C) gives none.
 MOIS = ["Janvier", "Février", "Mars", "Avril", "Mai", "Juin", "Juillet", "Août", "Septembre",
@@ -25,64 +29,35 @@ def date_longue(jour):
 
 
 def echec(message):
-    raise ErreurHote(message)
-
-
-def x11(*commande):
-    resultat = subprocess.run(commande, capture_output=True, text=True, check=False)
-    return resultat.stdout if resultat.returncode == 0 else ""
-
-
-def fenetres(classe, titre):
-    """Windows of the class whose title matches, mapped or not."""
-    de_la_classe = set(x11("xdotool", "search", "--class", f"^{classe}$").split())
-    return [w for w in x11("xdotool", "search", "--name", titre).split() if w in de_la_classe]
-
-
-def etat_carte(fenetre):
-    for ligne in x11("xwininfo", "-id", fenetre).splitlines():
-        if "Map State:" in ligne:
-            return ligne.split(":", 1)[1].strip()
-    return ""
+    raise h.Echec(message)
 
 
 def coin_exterieur(fenetre):
     """x, y of the window's outer corner, the window manager's frame included."""
-    infos = dict(l.strip().split(": ", 1) for l in x11("xwininfo", "-id", fenetre).splitlines()
-                 if ": " in l)
-    cadre = x11("xprop", "-id", fenetre, "_NET_FRAME_EXTENTS").split("=")[-1].split(",")
-    gauche, haut = (int(cadre[0]), int(cadre[2])) if len(cadre) == 4 else (0, 0)
-    return (int(infos["Absolute upper-left X"]) - gauche,
-            int(infos["Absolute upper-left Y"]) - haut)
+    exterieure = h.geometrie_exterieure(fenetre)
+    if exterieure is None:
+        echec(f"la fenêtre {fenetre} n'existe plus")
+    return exterieure[:2]
 
 
 def coin_client(fenetre):
-    infos = dict(l.strip().split(": ", 1) for l in x11("xwininfo", "-id", fenetre).splitlines()
-                 if ": " in l)
-    return int(infos["Absolute upper-left X"]), int(infos["Absolute upper-left Y"])
-
-
-def fenetre_active():
-    valeur = x11("xprop", "-root", "_NET_ACTIVE_WINDOW").split()
-    try:
-        return int(valeur[-1], 16)
-    except (IndexError, ValueError):
-        return None
+    g = h.geometrie(fenetre)
+    if g is None:
+        echec(f"la fenêtre {fenetre} n'existe plus")
+    return g[:2]
 
 
 def boite_visible():
     """The about box: a mapped dialog of the program titled Dorvane."""
-    for w in fenetres("dorvane", "^Dorvane$"):
-        if etat_carte(w) == "IsViewable" and "_NET_WM_WINDOW_TYPE_DIALOG" in x11(
-                "xprop", "-id", w, "_NET_WM_WINDOW_TYPE"):
+    for w in fenetres(classe="dorvane", titre="Dorvane"):
+        if etat_carte(w) == "IsViewable" and type_fenetre(w) == "DIALOG":
             return w
     return None
 
 
 def fenetre_visible():
-    for w in fenetres("dorvane", "^Dorvane$"):
-        if etat_carte(w) == "IsViewable" and "_NET_WM_WINDOW_TYPE_DIALOG" not in x11(
-                "xprop", "-id", w, "_NET_WM_WINDOW_TYPE"):
+    for w in fenetres(classe="dorvane", titre="Dorvane"):
+        if etat_carte(w) == "IsViewable" and type_fenetre(w) != "DIALOG":
             return w
     return None
 
@@ -99,6 +74,7 @@ def lit_ini(chemin):
 
 
 def principal(programme):
+    from hote_sni import HoteSni
     dossier = os.path.dirname(programme)
     ini = programme + ".INI"
     # Hidden at start-up, at a place of its own: the window must come where the file says.
@@ -121,17 +97,15 @@ def principal(programme):
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     try:
         etapes(hote, processus, ini, journal_chemin)
-    except ErreurHote as erreur:
+    except h.Echec:
         with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
-            fin_journal = journal.read()[-2000:]
-        print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
-        return 1
+            print(f"--- journal de Dorvane :\n{journal.read()[-2000:]}", file=sys.stderr)
+        raise
     finally:
         if processus.poll() is None:
             processus.kill()
             processus.wait()
     print("Dorvane vu par un hôte StatusNotifierItem : vérifié.")
-    return 0
 
 
 def etapes(hote, processus, ini, journal_chemin):
@@ -183,7 +157,7 @@ def etapes(hote, processus, ini, journal_chemin):
             echec("Dorvane a tenté la plateforme Wayland au lieu de XWayland")
 
     print("== l'activation ramène la fenêtre minimisée")
-    subprocess.run(["xdotool", "windowminimize", "--sync", fenetre], check=True)
+    subprocess.run(["xdotool", "windowminimize", "--sync", str(fenetre)], check=True)
     hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", DELAI,
                  "la fenêtre ne se minimise pas")
     hote.active(item)
@@ -206,7 +180,7 @@ def etapes(hote, processus, ini, journal_chemin):
     _racine, _proprietes_racine, enfants = hote.menu(item)
     if [p.get("label", "") for _id, p, _s in enfants] != ["A_fficher Dorvane", "", "Fe_rmer"]:
         echec("le menu n'est plus le même, la boîte ouverte")
-    subprocess.run(["xdotool", "windowminimize", "--sync", fenetre], check=True)
+    subprocess.run(["xdotool", "windowminimize", "--sync", str(fenetre)], check=True)
     hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", DELAI,
                  "la fenêtre ne se minimise pas, la boîte ouverte")
     hote.clique_menu(item, enfants[0][0])
@@ -238,5 +212,10 @@ def etapes(hote, processus, ini, journal_chemin):
                  "l'icône reste inscrite après la fin de Dorvane")
 
 
+def corps(binaire):
+    with h.Bureau(barre=False) as bureau:
+        principal(bureau.programme(binaire).chemin)
+
+
 if __name__ == "__main__":
-    sys.exit(principal(sys.argv[1]))
+    sys.exit(h.run(lambda: corps(sys.argv[1]), "tray_sni"))

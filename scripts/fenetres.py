@@ -1,0 +1,108 @@
+"""X-level look-ups of a program's windows on a desktop: by class and title, their geometry and
+map state, the docked tray icon, the open popup menu. The one place that tells the tray icon
+from the program's other windows, for the desktop tests (tests/desktop/harnais.py), make run
+and make bench alike.
+
+    python3 fenetres.py icone CLASSE     the docked icon's window id
+    python3 fenetres.py menu CLASSE      the open popup menu's window id
+(exit 1 when there is none)
+"""
+import os
+import subprocess
+import sys
+
+# Bound of every wait, in seconds: a ceiling that only a broken program reaches. A step that
+# succeeds returns as soon as it holds, so the bound costs nothing when things work; a desktop,
+# a bus and the program starting together on two cores at a load of 8 to 12 took over 10 s.
+DELAI = float(os.environ.get("BUREAU_DELAI", "60"))
+
+
+def commande(arguments, entree=None):
+    """The standard output of a tool, or None when it fails."""
+    try:
+        resultat = subprocess.run(arguments, capture_output=True, text=True, input=entree,
+                                  timeout=DELAI)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return resultat.stdout if resultat.returncode == 0 else None
+
+
+def fenetres(classe=None, titre=None, visibles=False):
+    """Window ids of that class and whose title matches titre exactly, in xdotool's order."""
+    def recherche(*critere):
+        sortie = commande(["xdotool", "search", *(["--onlyvisible"] if visibles else []),
+                            *critere])
+        return [int(w) for w in (sortie or "").split()]
+    if classe is None and titre is None:
+        raise ValueError("fenetres : une classe ou un titre")
+    de_la_classe = recherche("--class", f"^{classe}$") if classe else None
+    du_titre = recherche("--name", f"^{titre}$") if titre else None
+    if de_la_classe is None:
+        return du_titre
+    if du_titre is None:
+        return de_la_classe
+    return [w for w in du_titre if w in set(de_la_classe)]
+
+
+def xwininfo(w):
+    sortie = commande(["xwininfo", "-id", str(w)])
+    if sortie is None:
+        return None
+    infos = {}
+    for ligne in sortie.splitlines():
+        cle, _, valeur = ligne.strip().partition(": ")
+        if valeur:
+            infos[cle] = valeur.strip()
+    return infos
+
+
+def geometrie(w):
+    """(x, y, width, height) of the window itself, frame left out; None once it is gone.
+    (xdotool's own getwindowgeometry counts a window manager's frame twice.)"""
+    infos = xwininfo(w)
+    try:
+        return tuple(int(infos[c]) for c in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
+    except (TypeError, KeyError, ValueError):
+        return None
+
+
+def etat_carte(w):
+    """IsViewable, IsUnMapped or IsUnviewable; None once the window is gone."""
+    infos = xwininfo(w)
+    return infos.get("Map State") if infos else None
+
+
+def redirection(w):
+    infos = xwininfo(w)
+    return bool(infos) and infos.get("Override Redirect State") == "yes"
+
+
+def icone_barre(classe):
+    """The docked tray icon of that class: the visible window no taller than 32 and no wider
+    than 64. (At a screen scale of 2, Qt asks for a square of 22 of its own pixels, 44 of the
+    screen's; the tray host keeps that width and gives it its own height.)"""
+    for w in fenetres(classe=classe, visibles=True):
+        g = geometrie(w)
+        if g and g[2] <= 64 and g[3] <= 32:
+            return w
+    return None
+
+
+def menu_ouvert(classe):
+    """The open popup menu of that class: visible, override-redirect, larger than the icon."""
+    for w in fenetres(classe=classe, visibles=True):
+        g = geometrie(w)
+        if g and (g[2] > 64 or g[3] > 32) and redirection(w):
+            return w
+    return None
+
+
+if __name__ == "__main__":
+    recherches = {"icone": icone_barre, "menu": menu_ouvert}
+    if len(sys.argv) != 3 or sys.argv[1] not in recherches:
+        sys.exit("usage : fenetres.py icone|menu CLASSE")
+    trouvee = recherches[sys.argv[1]](sys.argv[2])
+    if trouvee is None:
+        sys.exit(1)
+    print(trouvee)
