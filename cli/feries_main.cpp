@@ -4,12 +4,12 @@
 // all-day event each, for a calendar program to import or subscribe to.
 // --region NAME, after --ics if any: the region's own days too, after the thirteen of each year.
 #include "feries.h"
+#include "ics.h"
 #include "regions.h"
 #include "localedates.h"
 
 #include <cerrno>
 #include <charconv>
-#include <ctime>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -151,127 +151,18 @@ bool EcritLignes(int premiere, int derniere, const Region &region, const Donnees
     return Vide(sortie, true);
 }
 
-// ---- iCalendar ------------------------------------------------------------------------------
-
-// A content line ends with CR LF; past 75 octets it is folded (CR LF and a blank, which counts
-// in the next line's 75), never inside a UTF-8 character.
-void AjouteLigneIcs(std::string &sortie, std::string_view ligne)
-{
-    constexpr std::size_t Largeur = 75;
-    std::size_t largeur = Largeur;
-    while (ligne.size() > largeur) {
-        std::size_t coupe = largeur;
-        while (coupe > 0 && (static_cast<unsigned char>(ligne[coupe]) & 0xC0) == 0x80)
-            --coupe;
-        sortie.append(ligne.substr(0, coupe));
-        sortie += "\r\n ";
-        ligne.remove_prefix(coupe);
-        largeur = Largeur - 1;
-    }
-    sortie.append(ligne);
-    sortie += "\r\n";
-}
-
-// A TEXT value: backslash, semicolon, comma and line break are escaped.
-std::string TexteIcs(std::string_view texte)
-{
-    std::string echappe;
-    for (const char c : texte) {
-        switch (c) {
-        case '\\': echappe += "\\\\"; break;
-        case ';': echappe += "\\;"; break;
-        case ',': echappe += "\\,"; break;
-        case '\n': echappe += "\\n"; break;
-        case '\r': break;
-        default: echappe += c;
-        }
-    }
-    return echappe;
-}
-
-// "Lundi de Pentecôte" -> "lundi-de-pentecote": ASCII letters and digits joined by hyphens.
-// Done by hand: iconv's transliteration follows the C library's locale and gives "?" under C.
-std::string Identifiant(std::string_view nom)
-{
-    // The base letter of each character from U+00C0 to U+00FF; "-" for the few that have none.
-    constexpr std::string_view Latin1 =
-        "aaaaaaaceeeeiiiidnooooo-ouuuuy-saaaaaaaceeeeiiiidnooooo-ouuuuy-y";
-    std::string id;
-    bool tiret = false;
-    for (std::size_t i = 0; i < nom.size(); ++i) {
-        char lettre = '-';
-        const auto octet = static_cast<unsigned char>(nom[i]);
-        if (octet < 0x80) {
-            if (octet >= 'A' && octet <= 'Z')
-                lettre = static_cast<char>(octet - 'A' + 'a');
-            else if ((octet >= 'a' && octet <= 'z') || (octet >= '0' && octet <= '9'))
-                lettre = static_cast<char>(octet);
-        } else if ((octet == 0xC3) && i + 1 < nom.size()) {
-            const auto suite = static_cast<unsigned char>(nom[++i]);
-            if (suite >= 0x80 && suite <= 0xBF)
-                lettre = Latin1[suite - 0x80];
-        }
-        if (lettre == '-') {
-            tiret = !id.empty();
-            continue;
-        }
-        if (tiret)
-            id += '-';
-        tiret = false;
-        id += lettre;
-    }
-    return id;
-}
-
-// The moment the file is written, in UTC: "20260415T093000Z".
-std::string HorodatageUtc()
-{
-    const std::time_t maintenant = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&maintenant, &utc);
-    char texte[32];
-    return std::string(texte, std::strftime(texte, sizeof texte, "%Y%m%dT%H%M%SZ", &utc));
-}
-
-std::string DateIcs(TDate date)
-{
-    return FormatDate("yyyymmdd", date);
-}
-
 bool EcritIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
     const std::string horodatage = HorodatageUtc();
     std::string sortie;
-    for (std::string_view ligne : {"BEGIN:VCALENDAR", "VERSION:2.0",
-                                   "PRODID:-//Dorvane//Jours fériés 1.0//FR",
-                                   "CALSCALE:GREGORIAN", "METHOD:PUBLISH",
-                                   "X-WR-CALNAME:Jours fériés en France"})
-        AjouteLigneIcs(sortie, ligne);
+    DebutCalendrierIcs(sortie);
     for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TLigneFerie &ligne : Feries(annee, region, donnees)) {
-            std::string_view nom = ligne.prefixe;
-            nom.remove_suffix(std::string_view(" : ").size());
-            const std::string debut = DateIcs(ligne.date);
-            // A region's day carries the region in its identifier: the same day of two regions
-            // imported into one calendar stays two events.
-            const std::string suffixe =
-                ligne.label.empty() ? '-' + std::string(region.cle) : std::string();
-            AjouteLigneIcs(sortie, "BEGIN:VEVENT");
-            AjouteLigneIcs(sortie,
-                           "UID:" + debut + '-' + Identifiant(nom) + suffixe + "@dorvane");
-            AjouteLigneIcs(sortie, "DTSTAMP:" + horodatage);
-            AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
-            AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(ligne.date + 1));
-            AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(nom));
-            AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(ligne.texte));
-            // A day off: it leaves the user's time free.
-            AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
-            AjouteLigneIcs(sortie, "END:VEVENT");
-        }
+        for (const TLigneFerie &ligne : Feries(annee, region, donnees))
+            EvenementIcs(sortie, ligne, region.cle, horodatage);
         if (!Vide(sortie))
             return false;
     }
-    AjouteLigneIcs(sortie, "END:VCALENDAR");
+    FinCalendrierIcs(sortie);
     return Vide(sortie, true);
 }
 } // namespace

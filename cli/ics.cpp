@@ -1,0 +1,121 @@
+#include "ics.h"
+
+#include <ctime>
+
+void AjouteLigneIcs(std::string &sortie, std::string_view ligne)
+{
+    constexpr std::size_t Largeur = 75;
+    std::size_t largeur = Largeur;
+    while (ligne.size() > largeur) {
+        std::size_t coupe = largeur;
+        while (coupe > 0 && (static_cast<unsigned char>(ligne[coupe]) & 0xC0) == 0x80)
+            --coupe;
+        sortie.append(ligne.substr(0, coupe));
+        sortie += "\r\n ";
+        ligne.remove_prefix(coupe);
+        largeur = Largeur - 1;
+    }
+    sortie.append(ligne);
+    sortie += "\r\n";
+}
+
+std::string TexteIcs(std::string_view texte)
+{
+    std::string echappe;
+    for (const char c : texte) {
+        switch (c) {
+        case '\\': echappe += "\\\\"; break;
+        case ';': echappe += "\\;"; break;
+        case ',': echappe += "\\,"; break;
+        case '\n': echappe += "\\n"; break;
+        case '\r': break;
+        default: echappe += c;
+        }
+    }
+    return echappe;
+}
+
+// Done by hand: iconv's transliteration follows the C library's locale and gives "?" under C.
+std::string Identifiant(std::string_view nom)
+{
+    // The base letter of each character from U+00C0 to U+00FF; "-" for the few that have none.
+    constexpr std::string_view Latin1 =
+        "aaaaaaaceeeeiiiidnooooo-ouuuuy-saaaaaaaceeeeiiiidnooooo-ouuuuy-y";
+    std::string id;
+    bool tiret = false;
+    for (std::size_t i = 0; i < nom.size(); ++i) {
+        char lettre = '-';
+        const auto octet = static_cast<unsigned char>(nom[i]);
+        if (octet < 0x80) {
+            if (octet >= 'A' && octet <= 'Z')
+                lettre = static_cast<char>(octet - 'A' + 'a');
+            else if ((octet >= 'a' && octet <= 'z') || (octet >= '0' && octet <= '9'))
+                lettre = static_cast<char>(octet);
+        } else if ((octet == 0xC3) && i + 1 < nom.size()) {
+            const auto suite = static_cast<unsigned char>(nom[++i]);
+            if (suite >= 0x80 && suite <= 0xBF)
+                lettre = Latin1[suite - 0x80];
+        }
+        if (lettre == '-') {
+            tiret = !id.empty();
+            continue;
+        }
+        if (tiret)
+            id += '-';
+        tiret = false;
+        id += lettre;
+    }
+    return id;
+}
+
+std::string HorodatageUtc()
+{
+    const std::time_t maintenant = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&maintenant, &utc);
+    char texte[32];
+    return std::string(texte, std::strftime(texte, sizeof texte, "%Y%m%dT%H%M%SZ", &utc));
+}
+
+namespace
+{
+std::string DateIcs(TDate date)
+{
+    return FormatDate("yyyymmdd", date);
+}
+} // namespace
+
+void DebutCalendrierIcs(std::string &sortie)
+{
+    for (std::string_view ligne : {"BEGIN:VCALENDAR", "VERSION:2.0",
+                                   "PRODID:-//Dorvane//Jours fériés 1.0//FR",
+                                   "CALSCALE:GREGORIAN", "METHOD:PUBLISH",
+                                   "X-WR-CALNAME:Jours fériés en France"})
+        AjouteLigneIcs(sortie, ligne);
+}
+
+void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, std::string_view cleRegion,
+                  std::string_view horodatage)
+{
+    std::string_view nom = ligne.prefixe;
+    nom.remove_suffix(std::string_view(" : ").size());
+    const std::string debut = DateIcs(ligne.date);
+    // A region's day carries the region in its identifier: the same day of two regions
+    // imported into one calendar stays two events.
+    const std::string suffixe = ligne.label.empty() ? '-' + std::string(cleRegion) : std::string();
+    AjouteLigneIcs(sortie, "BEGIN:VEVENT");
+    AjouteLigneIcs(sortie, "UID:" + debut + '-' + Identifiant(nom) + suffixe + "@dorvane");
+    AjouteLigneIcs(sortie, "DTSTAMP:" + std::string(horodatage));
+    AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
+    AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(ligne.date + 1));
+    AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(nom));
+    AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(ligne.texte));
+    // A day off: it leaves the user's time free.
+    AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
+    AjouteLigneIcs(sortie, "END:VEVENT");
+}
+
+void FinCalendrierIcs(std::string &sortie)
+{
+    AjouteLigneIcs(sortie, "END:VCALENDAR");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The iCalendar file (RFC 5545) that dorvane-feries --ics writes: one all-day event per
+// holiday, for a calendar program to import or subscribe to.
+#include "feries.h"
+
+#include <string>
+#include <string_view>
+
+// A content line ends with CR LF; past 75 octets it is folded (CR LF and a blank, which counts
+// in the next line's 75), never inside a UTF-8 character.
+void AjouteLigneIcs(std::string &sortie, std::string_view ligne);
+
+// A TEXT value: backslash, semicolon, comma and line break are escaped.
+std::string TexteIcs(std::string_view texte);
+
+// "Lundi de Pentecôte" -> "lundi-de-pentecote": ASCII letters and digits joined by hyphens.
+std::string Identifiant(std::string_view nom);
+
+// The moment the file is written, in UTC: "20260415T093000Z".
+std::string HorodatageUtc();
+
+// The calendar's opening lines.
+void DebutCalendrierIcs(std::string &sortie);
+
+// One holiday as an event. cleRegion: the region of a regional day (empty label), which its
+// identifier carries.
+void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, std::string_view cleRegion,
+                  std::string_view horodatage);
+
+// The calendar's closing line.
+void FinCalendrierIcs(std::string &sortie);
