@@ -3,6 +3,7 @@
 // The iCalendar file (RFC 5545) that dorvane-feries --ics writes: one all-day event per
 // holiday, for a calendar program to import or subscribe to.
 #include "feries.h"
+#include "identifiant.h"
 
 #include <string>
 #include <string_view>
@@ -13,9 +14,6 @@ void AjouteLigneIcs(std::string &sortie, std::string_view ligne);
 
 // A TEXT value: backslash, semicolon, comma and line break are escaped.
 std::string TexteIcs(std::string_view texte);
-
-// "Lundi de Pentecôte" -> "lundi-de-pentecote": ASCII letters and digits joined by hyphens.
-std::string Identifiant(std::string_view nom);
 
 // The moment the file is written, in UTC: "20260415T093000Z".
 std::string HorodatageUtc();

@@ -354,6 +354,13 @@ void TFVorlin::LieEvenements()
             const DateDecodee date = DecodeDate(ligne.date);
             QString nom = QString::fromStdString(ligne.prefixe);
             nom.chop(3); // " : "
+            // A regional day on a national holiday: the one mark names both.
+            for (MarqueJour &deja : marques) {
+                if (deja.mois == date.mois && deja.jour == date.jour) {
+                    deja.nom += QStringLiteral(" et ") + nom;
+                    return;
+                }
+            }
             marques.push_back({date.mois, date.jour,
                                ligne.mobile ? couleurs_.marquePaques : couleurs_.marqueFixe, nom});
         };
@@ -390,7 +397,8 @@ void TFVorlin::FormCreate(QObject *)
 void TFVorlin::ChoisitRegion()
 {
     regionLue_ = LitRegionLue();
-    if (!regionLue_) {
+    // An empty value is the menu's "follow the time zone", as a missing key is.
+    if (!regionLue_ || regionLue_->empty()) {
         region_ = &RegionDuFuseau(QTimeZone::systemTimeZoneId().toStdString());
         return;
     }
@@ -403,7 +411,7 @@ void TFVorlin::ChoisitRegion()
                  TexteErreur(QStringLiteral("La région « %1 » des réglages est inconnue ; "
                                             "les régions sont : %2")
                                  .arg(QString::fromStdString(*regionLue_),
-                                      QString::fromStdString(ClesRegions()))),
+                                      QString::fromStdString(NomsRegions()))),
                  QMessageBox::Critical);
 }
 

@@ -241,7 +241,8 @@ void TestFeriesCli::regionInconnue()
     QCOMPARE(QString::fromUtf8(sortie.stderr_),
              QStringLiteral("dorvane-feries : « corse » n'est pas une région ; régions : "
                             "metropole, alsace-moselle, guadeloupe, martinique, guyane, "
-                            "la-reunion, mayotte, saint-barthelemy, saint-martin\n"));
+                            "la-reunion, mayotte, saint-barthelemy, saint-martin, "
+                            "saint-pierre-et-miquelon\n"));
 }
 
 void TestFeriesCli::erreur()
