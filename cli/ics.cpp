@@ -52,16 +52,19 @@ std::string DateIcs(TDate date)
 }
 } // namespace
 
-void DebutCalendrierIcs(std::string &sortie)
+void DebutCalendrierIcs(std::string &sortie, const Region &region)
 {
     for (std::string_view ligne : {"BEGIN:VCALENDAR", "VERSION:2.0",
                                    "PRODID:-//Dorvane//Jours fériés 1.0//FR",
-                                   "CALSCALE:GREGORIAN", "METHOD:PUBLISH",
-                                   "X-WR-CALNAME:Jours fériés en France"})
+                                   "CALSCALE:GREGORIAN", "METHOD:PUBLISH"})
         AjouteLigneIcs(sortie, ligne);
+    std::string nom = "Jours fériés en France";
+    if (&region != &RegionMetropole())
+        nom += " (" + std::string(region.nom) + ')';
+    AjouteLigneIcs(sortie, "X-WR-CALNAME:" + TexteIcs(nom));
 }
 
-void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, std::string_view cleRegion,
+void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, const Region &region,
                   std::string_view horodatage)
 {
     std::string_view nom = ligne.prefixe;
@@ -69,13 +72,17 @@ void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, std::string_vie
     const std::string debut = DateIcs(ligne.date);
     // A region's day carries the region in its identifier: the same day of two regions
     // imported into one calendar stays two events.
-    const std::string suffixe = ligne.label.empty() ? '-' + std::string(cleRegion) : std::string();
+    const bool regional = ligne.label.empty();
+    const std::string suffixe = regional ? '-' + std::string(region.cle) : std::string();
+    std::string resume(nom);
+    if (regional)
+        resume += " (" + std::string(region.nom) + ')';
     AjouteLigneIcs(sortie, "BEGIN:VEVENT");
     AjouteLigneIcs(sortie, "UID:" + debut + '-' + Identifiant(nom) + suffixe + "@dorvane");
     AjouteLigneIcs(sortie, "DTSTAMP:" + std::string(horodatage));
     AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
     AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(ligne.date + 1));
-    AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(nom));
+    AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(resume));
     AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(ligne.texte));
     // A day off: it leaves the user's time free.
     AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");

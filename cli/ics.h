@@ -4,6 +4,7 @@
 // holiday, for a calendar program to import or subscribe to.
 #include "feries.h"
 #include "identifiant.h"
+#include "regions.h"
 
 #include <string>
 #include <string_view>
@@ -18,12 +19,12 @@ std::string TexteIcs(std::string_view texte);
 // The moment the file is written, in UTC: "20260415T093000Z".
 std::string HorodatageUtc();
 
-// The calendar's opening lines.
-void DebutCalendrierIcs(std::string &sortie);
+// The calendar's opening lines; its name names the region, unless it is metropole.
+void DebutCalendrierIcs(std::string &sortie, const Region &region = RegionMetropole());
 
-// One holiday as an event. cleRegion: the region of a regional day (empty label), which its
-// identifier carries.
-void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, std::string_view cleRegion,
+// One holiday as an event. A regional day (empty label) carries its region in its identifier
+// and in its summary.
+void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, const Region &region,
                   std::string_view horodatage);
 
 // The calendar's closing line.

@@ -33,6 +33,7 @@ private slots:
     void identifiant_data();
     void identifiant();
     void evenement();
+    void nomDuCalendrier();
 };
 
 void TestIcs::pliage_data()
@@ -124,7 +125,8 @@ void TestIcs::evenement()
     regional.label = {};
 
     std::string sortie;
-    EvenementIcs(sortie, national, "alsace-moselle", "20260101T000000Z");
+    const Region &alsace = *TrouveRegion("alsace-moselle");
+    EvenementIcs(sortie, national, alsace, "20260101T000000Z");
     QCOMPARE(Octets(sortie),
              QByteArray("BEGIN:VEVENT\r\n"
                         "UID:20261225-noel@dorvane\r\n"
@@ -136,13 +138,25 @@ void TestIcs::evenement()
                         "TRANSP:TRANSPARENT\r\n"
                         "END:VEVENT\r\n"));
     sortie.clear();
-    EvenementIcs(sortie, regional, "alsace-moselle", "20260101T000000Z");
+    EvenementIcs(sortie, regional, alsace, "20260101T000000Z");
     QVERIFY(Octets(sortie).contains("\r\nUID:20261225-noel-alsace-moselle@dorvane\r\n"));
+    QVERIFY(Octets(sortie).contains("\r\nSUMMARY:Noël (Alsace-Moselle)\r\n"));
 
     // The year's last day ends on the next year's first.
     sortie.clear();
-    EvenementIcs(sortie, {"L", "X : ", EncodeDate(2026, 12, 31), "X", false}, {}, "Z");
+    EvenementIcs(sortie, {"L", "X : ", EncodeDate(2026, 12, 31), "X", false}, alsace, "Z");
     QVERIFY(Octets(sortie).contains("\r\nDTEND;VALUE=DATE:20270101\r\n"));
+}
+
+// The calendar says which region's days it holds; without a region, its name is as it was.
+void TestIcs::nomDuCalendrier()
+{
+    std::string sortie;
+    DebutCalendrierIcs(sortie);
+    QVERIFY(Octets(sortie).endsWith("\r\nX-WR-CALNAME:Jours fériés en France\r\n"));
+    sortie.clear();
+    DebutCalendrierIcs(sortie, *TrouveRegion("la-reunion"));
+    QVERIFY(Octets(sortie).endsWith("\r\nX-WR-CALNAME:Jours fériés en France (La Réunion)\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestIcs)
