@@ -34,6 +34,8 @@ void LitReglages(FenetreReglable &fenetre)
     fenetre.SetAideApplication(fenetre.AideCochee());
 
     fenetre.SetVisibleDemCochee(EstVrai(LitIni(kSection, "MontreFiche", "True")));
+
+    fenetre.SetNumerosSemaine(EstVrai(LitIni(kSection, "NumerosSemaine", "False")));
 }
 
 std::optional<std::string> LitRegionLue()
@@ -58,6 +60,8 @@ void SauveReglages(const FenetreReglable &fenetre)
     EcritIni(kSection, "Copyright", fenetre.LigneCopyright());
     EcritIni(kSection, "MontreAide", TexteBooleen(fenetre.AideCochee()));
     EcritIni(kSection, "MontreFiche", TexteBooleen(fenetre.VisibleDemCochee()));
-    if (const std::optional<std::string> region = fenetre.RegionLue())
+    if (const std::optional<std::string> region = fenetre.RegionAEcrire())
         EcritIni(kSection, "Region", *region);
+    if (const std::optional<bool> numeros = fenetre.NumerosSemaineAEcrire())
+        EcritIni(kSection, "NumerosSemaine", TexteBooleen(*numeros));
 }

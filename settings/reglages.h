@@ -31,9 +31,14 @@ public:
     virtual bool VisibleDemCochee() const = 0;
     virtual void SetVisibleDemCochee(bool cochee) = 0;
 
-    // The Region key's text as start-up read it, for the save to write it back unchanged; none
-    // when the file had no such key, which the save then leaves out.
-    virtual std::optional<std::string> RegionLue() const { return std::nullopt; }
+    // The Region key's text as the user chose it in the tray menu; none until then, and the
+    // save leaves the key as the file has it, so that a hand edit made meanwhile stays.
+    virtual std::optional<std::string> RegionAEcrire() const { return std::nullopt; }
+
+    // Week numbers beside the grid (key NumerosSemaine, default off); written only once the
+    // user switched them in the tray menu, so that a file stays as it was until then.
+    virtual void SetNumerosSemaine(bool) {}
+    virtual std::optional<bool> NumerosSemaineAEcrire() const { return std::nullopt; }
 
 protected:
     ~FenetreReglable() = default;
@@ -45,6 +50,6 @@ void LitReglages(FenetreReglable &fenetre);
 // The Region key's text, or none when the file, the section or the key is missing. Apart from
 // LitReglages: what it holds is the window's to judge, and no bad number must lose it.
 std::optional<std::string> LitRegionLue();
-// Writes all seven keys, changed or not, and Region when the window read one; a failed write
-// is not reported.
+// Writes all seven keys, changed or not, and Region and NumerosSemaine once the user chose them
+// in the tray menu; a failed write is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

@@ -1,6 +1,9 @@
 #include "fvorlin.h"
 
 #include "application.h"
+#include "colonnesemaines.h"
+#include "demarragesession.h"
+#include "emplacements.h"
 #include "controls.h"
 #include "couleurs.h"
 #include "dateformat.h"
@@ -10,6 +13,7 @@
 #include "messagebox.h"
 #include "monthgrid.h"
 #include "nompas.h"
+#include "prochain.h"
 #include "regions.h"
 #include "suivijour.h"
 #include "trayicon.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimeZone>
@@ -59,6 +64,31 @@ Controle *Cree(QWidget *parent, const char *nom, int gauche, int sommet, int lar
 bool AnneeDesFeries(int annee)
 {
     return annee >= AnneeFeriesMin && annee <= AnneeFeriesMax;
+}
+
+// The week numbers' column, in the layout as drawn: the window widens by it alone.
+constexpr int LargeurSemaines = 24;
+
+QString Texte(std::string_view texte)
+{
+    return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size()));
+}
+
+// "Noël, vendredi 25 décembre, dans 10 jours", in French whatever the locale.
+QString TexteProchainFerie(const ProchainFerie &prochain)
+{
+    const DonneesDates francaises = DonneesDates::francaises();
+    const DateDecodee date = DecodeDate(prochain.date);
+    const QString jourSemaine =
+        QString::fromStdString(francaises.jours[static_cast<std::size_t>(JourSemaine(prochain.date) - 1)])
+            .toLower();
+    const QString quantieme =
+        date.jour == 1 ? QStringLiteral("1er") : QString::number(date.jour);
+    const QString quand = prochain.jours == 1 ? QStringLiteral("demain")
+                                               : QStringLiteral("dans %1 jours").arg(prochain.jours);
+    return QStringLiteral("Prochain jour férié : %1, %2 %3 %4, %5")
+        .arg(QString::fromStdString(prochain.noms), jourSemaine, quantieme,
+             NomsMois.at(static_cast<std::size_t>(date.mois - 1)), quand);
 }
 
 } // namespace
@@ -243,6 +273,8 @@ void TFVorlin::CreeControles()
     SetHint(ButtonNextYr, QStringLiteral("Année suivante."));
 
     Calendar1 = Cree<TCalendar>(this, "Calendar1", 8, 48, 225, 113);
+    ColSemaines = new TColonneSemaines(Calendar1, this);
+    ColSemaines->hide();
 
     BitBtnChgStrtDay = Cree<TBitBtn>(this, "BitBtnChgStrtDay", 8, 168, 225, 23);
     BitBtnChgStrtDay->setText(QStringLiteral("&Change le 1er jour de la semaine"));
@@ -297,6 +329,44 @@ void TFVorlin::CreeTray()
     PopupMenu1->setDefaultAction(MnuAfficher);
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
+
+    MnuRegion = PopupMenu1->addMenu(QStringLiteral("&Région"));
+    MnuRegion->setObjectName(QStringLiteral("MnuRegion"));
+    GroupeRegion = new QActionGroup(MnuRegion);
+    GroupeRegion->setExclusive(true);
+    MnuRegionFuseau = MnuRegion->addAction(QString());
+    MnuRegionFuseau->setObjectName(QStringLiteral("MnuRegionFuseau"));
+    MnuRegionFuseau->setData(QString());
+    for (const Region &region : Regions()) {
+        QAction *choix = MnuRegion->addAction(Texte(region.nom));
+        choix->setData(Texte(region.cle));
+    }
+    for (QAction *choix : MnuRegion->actions()) {
+        choix->setCheckable(true);
+        GroupeRegion->addAction(choix);
+    }
+    // The time zone may have changed since the menu was last open.
+    connect(MnuRegion, &QMenu::aboutToShow, this, &TFVorlin::CocheRegion);
+    connect(GroupeRegion, &QActionGroup::triggered, this, &TFVorlin::MnuRegionClick);
+
+    MnuSemaine = PopupMenu1->addAction(QStringLiteral("&Numéros de semaine"));
+    MnuSemaine->setObjectName(QStringLiteral("MnuSemaine"));
+    MnuSemaine->setCheckable(true);
+    connect(MnuSemaine, &QAction::triggered, this, [this] { MnuSemaineClick(MnuSemaine); });
+    MnuSession = PopupMenu1->addAction(QStringLiteral("&Lancer à l'ouverture de session"));
+    MnuSession->setObjectName(QStringLiteral("MnuSession"));
+    MnuSession->setCheckable(true);
+    connect(MnuSession, &QAction::triggered, this, [this] { MnuSessionClick(MnuSession); });
+    // The entry's state is the autostart file's, which the user may change meanwhile.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        MnuSession->setChecked(DemarreAvecSession());
+        CocheRegion();
+    });
+    CocheRegion();
+    MnuSession->setChecked(DemarreAvecSession());
+    N2 = PopupMenu1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+
     MnuFermer = PopupMenu1->addAction(QStringLiteral("Fe&rmer"));
     MnuFermer->setObjectName(QStringLiteral("MnuFermer"));
 
@@ -308,8 +378,99 @@ void TFVorlin::CreeTray()
     };
     RxTrayIcon1->OnDblClick = [this](QObject *Sender) { MnuAfficherClick(Sender); };
     SuiviJour = new TSuiviJour(this);
-    SuiviJour->OnNouveauJour = [this](QDate jour) { AfficheJour(jour.day()); };
+    SuiviJour->OnNouveauJour = [this](QDate jour) {
+        AfficheJour(jour.day());
+        CalculeProchainFerie();
+    };
     AfficheJour(SuiviJour->Jour().day());
+}
+
+// The region in effect, and what the time zone alone would give.
+void TFVorlin::CocheRegion()
+{
+    const Region &duFuseau = RegionDuFuseau(QTimeZone::systemTimeZoneId().toStdString());
+    MnuRegionFuseau->setText(QStringLiteral("D'après le &fuseau horaire (%1)").arg(Texte(duFuseau.nom)));
+    const std::optional<std::string> &choix = regionChoisie_ ? regionChoisie_ : regionLue_;
+    if (!choix || choix->empty()) {
+        MnuRegionFuseau->setChecked(true);
+        return;
+    }
+    for (QAction *action : GroupeRegion->actions()) {
+        if (action != MnuRegionFuseau && action->data().toString() == Texte(region_->cle))
+            action->setChecked(true);
+    }
+}
+
+void TFVorlin::MnuRegionClick(QAction *Choix)
+{
+    const QString cle = Choix->data().toString();
+    regionChoisie_ = cle.toStdString();
+    AppliqueRegion(cle.isEmpty() ? RegionDuFuseau(QTimeZone::systemTimeZoneId().toStdString())
+                                 : *TrouveRegion(regionChoisie_->c_str()));
+}
+
+void TFVorlin::AppliqueRegion(const Region &region)
+{
+    region_ = &region;
+    Calendar1->RelitMarques();
+    Calendar1->update();
+    CalculeProchainFerie();
+}
+
+void TFVorlin::MnuSemaineClick(QObject *)
+{
+    numerosSemaineChoisis_ = true;
+    AppliqueNumerosSemaine(MnuSemaine->isChecked());
+}
+
+void TFVorlin::MnuSessionClick(QObject *)
+{
+    const bool voulu = MnuSession->isChecked();
+    if (!DefinitDemarrageSession(voulu, CheminExecutable()))
+        MessageBoxOk(Application->Title(),
+                     QStringLiteral("Le lancement à l'ouverture de session n'a pas pu être %1 : "
+                                    "le fichier %2 ne peut pas être écrit.")
+                         .arg(voulu ? QStringLiteral("activé") : QStringLiteral("désactivé"),
+                              QString::fromStdString(EntreeDemarrageUtilisateur())),
+                     QMessageBox::Warning);
+    MnuSession->setChecked(DemarreAvecSession());
+}
+
+std::optional<bool> TFVorlin::NumerosSemaineAEcrire() const
+{
+    if (!numerosSemaineChoisis_)
+        return std::nullopt;
+    return numerosSemaine_;
+}
+
+void TFVorlin::AppliqueNumerosSemaine(bool montre)
+{
+    MnuSemaine->setChecked(montre);
+    if (montre == numerosSemaine_)
+        return;
+    numerosSemaine_ = montre;
+    ColSemaines->setVisible(false);
+    DecaleControles(this, montre ? LargeurSemaines : -LargeurSemaines);
+    Place(ColSemaines, 8, 48, LargeurSemaines, 113);
+    ColSemaines->setVisible(montre);
+    AppliqueMontreFeries();
+}
+
+void TFVorlin::CalculeProchainFerie()
+{
+    const std::optional<ProchainFerie> prochain = ProchainJourFerie(*region_, Aujourdhui());
+    if (!prochain)
+        ligneFerie_.clear();
+    else if (prochain->jours == 0)
+        ligneFerie_ = QStringLiteral("Jour férié : ") + QString::fromStdString(prochain->noms);
+    else
+        ligneFerie_ = TexteProchainFerie(*prochain);
+}
+
+QString TFVorlin::TexteInfobulle() const
+{
+    const QString date = QString::fromStdString(FormatDate("dddddd", Aujourdhui()));
+    return ligneFerie_.isEmpty() ? date : date + QLatin1Char('\n') + ligneFerie_;
 }
 
 // The tray icon and the window's are one picture, with today's day of the month on it.
@@ -354,6 +515,13 @@ void TFVorlin::LieEvenements()
             const DateDecodee date = DecodeDate(ligne.date);
             QString nom = QString::fromStdString(ligne.prefixe);
             nom.chop(3); // " : "
+            // A regional day on a national holiday: the one mark names both.
+            for (MarqueJour &deja : marques) {
+                if (deja.mois == date.mois && deja.jour == date.jour) {
+                    deja.nom += QStringLiteral(" et ") + nom;
+                    return;
+                }
+            }
             marques.push_back({date.mois, date.jour,
                                ligne.mobile ? couleurs_.marquePaques : couleurs_.marqueFixe, nom});
         };
@@ -376,6 +544,8 @@ void TFVorlin::FormCreate(QObject *)
     ::LigneCopyright = TexteCopyright();
     SetHint(CpR, QString::fromStdString(::LigneCopyright));
     ChoisitRegion();
+    CocheRegion();
+    CalculeProchainFerie();
     LitReglages();
     PanelMnth->setText(TexteMois(Calendar1->Day(), Calendar1->Month(), Calendar1->Year()));
     AnneeFeries = static_cast<std::uint16_t>(Calendar1->Year());
@@ -390,7 +560,8 @@ void TFVorlin::FormCreate(QObject *)
 void TFVorlin::ChoisitRegion()
 {
     regionLue_ = LitRegionLue();
-    if (!regionLue_) {
+    // An empty value is the menu's "follow the time zone", as a missing key is.
+    if (!regionLue_ || regionLue_->empty()) {
         region_ = &RegionDuFuseau(QTimeZone::systemTimeZoneId().toStdString());
         return;
     }
@@ -399,11 +570,12 @@ void TFVorlin::ChoisitRegion()
         return;
     }
     region_ = &RegionMetropole();
+    CocheRegion();
     MessageBoxOk(Application->Title(),
                  TexteErreur(QStringLiteral("La région « %1 » des réglages est inconnue ; "
                                             "les régions sont : %2")
                                  .arg(QString::fromStdString(*regionLue_),
-                                      QString::fromStdString(ClesRegions()))),
+                                      QString::fromStdString(NomsRegions()))),
                  QMessageBox::Critical);
 }
 
@@ -447,7 +619,7 @@ void TFVorlin::MnuFermerClick(QObject *)
 
 void TFVorlin::RxTrayIcon1MouseMove(QObject *, Qt::KeyboardModifiers, int, int)
 {
-    RxTrayIcon1->SetHint(QString::fromStdString(FormatDate("dddddd", Aujourdhui())));
+    RxTrayIcon1->SetHint(TexteInfobulle());
 }
 
 void TFVorlin::Calendar1Change(QObject *)
@@ -507,7 +679,7 @@ void TFVorlin::AppliqueMontreFeries()
 {
     const TBitBtn &modele = ::MontreFeries ? *CbtAggr : *CbRtre;
     SetHeight(::MontreFeries ? 250 : 220);
-    SetWidth(::MontreFeries ? 500 : 250);
+    SetWidth((::MontreFeries ? 500 : 250) + (numerosSemaine_ ? LargeurSemaines : 0));
     BtAggr->CopieGlyphe(modele);
     BtAggr->CopieHint(modele);
 }

@@ -12,7 +12,9 @@
 #include <string>
 
 class QAction;
+class QActionGroup;
 struct Region;
+class TColonneSemaines;
 class QMenu;
 class TBitBtn;
 class TCalendar;
@@ -73,10 +75,19 @@ public:
     QMenu *PopupMenu1;
     QAction *MnuAfficher;
     QAction *N1;
+    QMenu *MnuRegion;
+    QActionGroup *GroupeRegion;
+    // "D'après le fuseau horaire (…)", then one entry per region, its key as data.
+    QAction *MnuRegionFuseau;
+    QAction *MnuSemaine;
+    QAction *MnuSession;
+    QAction *N2;
     QAction *MnuFermer;
     TRxTrayIcon *RxTrayIcon1;
     // Today's date, for the day written on the tray and window icon.
     TSuiviJour *SuiviJour;
+    // ISO week numbers at the left of the grid, shown when switched on.
+    TColonneSemaines *ColSemaines;
 
     // The thirteen holiday labels, top to bottom.
     std::array<TLabel *, 13> LabelsFeries() const;
@@ -88,6 +99,13 @@ public:
     void MnuAfficherClick(QObject *Sender);
     void MnuFermerClick(QObject *Sender);
     void RxTrayIcon1MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MnuRegionClick(QAction *Choix);
+    void MnuSemaineClick(QObject *Sender);
+    void MnuSessionClick(QObject *Sender);
+
+    // The tray tip: today's long date, then today's holiday or the next one of the region.
+    QString TexteInfobulle() const;
+    bool NumerosSemaine() const { return numerosSemaine_; }
 
     void Calendar1Change(QObject *Sender);
     void BitBtnPrevMnthClick(QObject *Sender);
@@ -112,7 +130,8 @@ public:
     void LitReglages();
     void SauveReglages();
 
-    // The part of France whose own holidays the grid marks too, chosen at start-up.
+    // The part of France whose own holidays the grid marks too, chosen at start-up or in the
+    // tray menu.
     const Region &RegionChoisie() const { return *region_; }
 
 protected:
@@ -125,6 +144,11 @@ private:
     void CreeControles();
     void CreeTray();
     void AfficheJour(int jour);
+    void AppliqueRegion(const Region &region);
+    void AppliqueNumerosSemaine(bool montre);
+    // The tip's holiday line, rebuilt on a new day and a change of region.
+    void CalculeProchainFerie();
+    void CocheRegion();
     void LieEvenements();
 
     // What the settings need of the window.
@@ -142,10 +166,16 @@ private:
     void SetAideApplication(bool active) override;
     bool VisibleDemCochee() const override;
     void SetVisibleDemCochee(bool cochee) override;
-    std::optional<std::string> RegionLue() const override { return regionLue_; }
+    std::optional<std::string> RegionAEcrire() const override { return regionChoisie_; }
+    void SetNumerosSemaine(bool montre) override { AppliqueNumerosSemaine(montre); }
+    std::optional<bool> NumerosSemaineAEcrire() const override;
 
     std::optional<std::string> regionLue_;
+    std::optional<std::string> regionChoisie_; // chosen in the tray menu
     const Region *region_;
+    bool numerosSemaine_ = false;
+    bool numerosSemaineChoisis_ = false; // switched in the tray menu
+    QString ligneFerie_;
 
 
     CouleursFenetre couleurs_{};

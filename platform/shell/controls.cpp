@@ -57,6 +57,17 @@ void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur)
     PlaceAEchelle(controle, dessin);
 }
 
+void DecaleControles(QWidget *fiche, int decalage)
+{
+    for (QWidget *controle : fiche->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QVariant dessin = controle->property(PlaceDessinee);
+        if (!dessin.isValid())
+            continue;
+        const QRect place = dessin.toRect().translated(decalage, 0);
+        Place(controle, place.left(), place.top(), place.width(), place.height());
+    }
+}
+
 void ReplaceControles(QWidget *fiche)
 {
     for (QWidget *controle : fiche->findChildren<QWidget *>()) {

@@ -20,6 +20,8 @@ int AEchelle(int mesure);
 // its place as drawn, for ReplaceControles to place it again at a new scale.
 void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur);
 void ReplaceControles(QWidget *fiche);
+// Moves the form's own controls placed by Place sideways, by a length of the layout as drawn.
+void DecaleControles(QWidget *fiche, int decalage);
 
 // Hints are written with CR LF line breaks; Qt wants LF. A control that shows only a picture
 // is known to screen readers by its hint.

@@ -45,7 +45,11 @@ void TRxTrayIcon::SetHint(const QString &hint)
     if (hint == hint_)
         return;
     hint_ = hint;
-    icone_->setToolTip(hint.left(63));
+    // At most 63 characters show, of each line.
+    QStringList lignes = hint.split(QLatin1Char('\n'));
+    for (QString &ligne : lignes)
+        ligne.truncate(63);
+    icone_->setToolTip(lignes.join(QLatin1Char('\n')));
     ++misesAJour_;
 }
 

@@ -123,26 +123,29 @@ class CalendrierIcs(unittest.TestCase):
         avec = evenements(icalendar.Calendar.from_ical(
             lance("--ics", "--region", "alsace-moselle", "2026", "2027")))
         self.assertEqual(len(avec), 2 * 15)
+        self.assertEqual(str(icalendar.Calendar.from_ical(
+            lance("--ics", "--region", "alsace-moselle", "2026"))["X-WR-CALNAME"]),
+            "Jours fériés en France (Alsace-Moselle)")
         self.assertEqual(len({str(e["UID"]) for e in avec}), len(avec))
         nationaux = [e for e in avec if not str(e["UID"]).endswith("-alsace-moselle@dorvane")]
         self.assertEqual([str(e["UID"]) for e in nationaux], [str(e["UID"]) for e in sans])
         regionaux = {(str(e["SUMMARY"]), e.decoded("DTSTART"), str(e["UID"]))
                      for e in avec if e not in nationaux}
         self.assertEqual(regionaux, {
-            ("Vendredi saint", datetime.date(2026, 4, 3),
+            ("Vendredi saint (Alsace-Moselle)", datetime.date(2026, 4, 3),
              "20260403-vendredi-saint-alsace-moselle@dorvane"),
-            ("Saint-Étienne", datetime.date(2026, 12, 26),
+            ("Saint-Étienne (Alsace-Moselle)", datetime.date(2026, 12, 26),
              "20261226-saint-etienne-alsace-moselle@dorvane"),
-            ("Vendredi saint", datetime.date(2027, 3, 26),
+            ("Vendredi saint (Alsace-Moselle)", datetime.date(2027, 3, 26),
              "20270326-vendredi-saint-alsace-moselle@dorvane"),
-            ("Saint-Étienne", datetime.date(2027, 12, 26),
+            ("Saint-Étienne (Alsace-Moselle)", datetime.date(2027, 12, 26),
              "20271226-saint-etienne-alsace-moselle@dorvane"),
         })
         reunion = evenements(icalendar.Calendar.from_ical(
             lance("--ics", "--region", "la-reunion", "9998")))
         self.assertEqual([(str(e["SUMMARY"]), e.decoded("DTSTART"), e.decoded("DTEND"))
                           for e in reunion[13:]],
-                         [("Abolition de l'esclavage", datetime.date(9998, 12, 20),
+                         [("Abolition de l'esclavage (La Réunion)", datetime.date(9998, 12, 20),
                            datetime.date(9998, 12, 21))])
 
 

@@ -513,14 +513,22 @@ void TestFVorlin::fermerSousLaBoiteDeDemarrage()
 void TestFVorlin::infobulleTray()
 {
     TFVorlin *f = NouvelleFenetre();
-    const QString attendu = QString::fromStdString(FormatDate("dddddd", Aujourdhui()));
+    const QString date = QString::fromStdString(FormatDate("dddddd", Aujourdhui()));
     f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 0, 0);
-    QCOMPARE(f->RxTrayIcon1->Hint(), attendu);
+    // The date first, then today's holiday or the next one.
+    const QString attendu = f->RxTrayIcon1->Hint();
+    const QStringList lignes = attendu.split(QLatin1Char('\n'));
+    QCOMPARE(lignes.size(), 2);
+    QCOMPARE(lignes[0], date);
+    QVERIFY2(lignes[1].startsWith(QStringLiteral("Prochain jour férié : "))
+                 || lignes[1].startsWith(QStringLiteral("Jour férié : ")),
+             qPrintable(lignes[1]));
     const int misesAJour = f->RxTrayIcon1->MisesAJourInfobulle();
     for (int i = 0; i < 1000; ++i)
         f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, i, i);
     QCOMPARE(f->RxTrayIcon1->MisesAJourInfobulle(), misesAJour);
-    QCOMPARE(f->RxTrayIcon1->findChild<QSystemTrayIcon *>()->toolTip(), attendu.left(63));
+    QCOMPARE(f->RxTrayIcon1->findChild<QSystemTrayIcon *>()->toolTip(),
+             date.left(63) + QLatin1Char('\n') + lignes[1].left(63));
 }
 
 void TestFVorlin::erreurAuDemarrage_data()

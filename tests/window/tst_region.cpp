@@ -57,6 +57,8 @@ class TestRegion : public QObject
 
 private slots:
     void joursDansLaGrille();
+    void jourNationalEtRegional_data();
+    void jourNationalEtRegional();
     void cleGardeeOuAbsente_data();
     void cleGardeeOuAbsente();
     void fuseauParDefaut_data();
@@ -78,7 +80,10 @@ void TestRegion::joursDansLaGrille()
     QCOMPARE(vendredi->couleur, paques->couleur);
     const QColor couleurMobile = vendredi->couleur;
     QVERIFY(!f->Calendar1->MarqueDe(4));
-    f->Calendar1->SetDate(1800, 12, 1);
+    // The local law's first year, and none before it.
+    f->Calendar1->SetDate(1891, 12, 1);
+    QVERIFY(!f->Calendar1->MarqueDe(26));
+    f->Calendar1->SetDate(1892, 12, 1);
     const MarqueJour *etienne = f->Calendar1->MarqueDe(26);
     QVERIFY(etienne);
     QCOMPARE(etienne->nom, QStringLiteral("Saint-Étienne"));
@@ -93,6 +98,32 @@ void TestRegion::joursDansLaGrille()
     NouvelleFenetre();
     FVorlin->Calendar1->SetDate(2026, 12, 1);
     QVERIFY(!FVorlin->Calendar1->MarqueDe(26));
+}
+
+void TestRegion::jourNationalEtRegional_data()
+{
+    QTest::addColumn<QByteArray>("region");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("nom");
+    QTest::newRow("Guyane, Lundi de Pentecôte") << QByteArray("guyane") << QDate(2030, 6, 10)
+        << QStringLiteral("Lundi de Pentecôte et Abolition de l'esclavage");
+    QTest::newRow("Martinique, Ascension") << QByteArray("martinique") << QDate(2031, 5, 22)
+        << QStringLiteral("Ascension et Abolition de l'esclavage");
+    QTest::newRow("Alsace-Moselle, no clash") << QByteArray("alsace-moselle")
+        << QDate(2030, 12, 26) << QStringLiteral("Saint-Étienne");
+}
+
+// A regional day on a national holiday: the hint names both, national first.
+void TestRegion::jourNationalEtRegional()
+{
+    QFETCH(QByteArray, region);
+    QFETCH(QDate, date);
+    QFETCH(QString, nom);
+    TFVorlin *f = NouvelleFenetre("[Calendrier]\r\nRegion=" + region + "\r\n");
+    f->Calendar1->SetDate(date.year(), date.month(), 1);
+    const MarqueJour *marque = f->Calendar1->MarqueDe(date.day());
+    QVERIFY(marque);
+    QCOMPARE(marque->nom, nom);
 }
 
 void TestRegion::cleGardeeOuAbsente_data()
@@ -149,6 +180,15 @@ void TestRegion::fuseauParDefaut_data()
     QTest::newRow("key wins") << QByteArray("America/Cayenne")
                               << QByteArray("[Calendrier]\r\nRegion=metropole\r\n")
                               << QStringLiteral("metropole");
+    QTest::newRow("empty value follows the zone")
+        << QByteArray("America/Cayenne") << QByteArray("[Calendrier]\r\nRegion=\r\n")
+        << QStringLiteral("guyane");
+    QTest::newRow("TZ as a file path")
+        << QByteArray("/usr/share/zoneinfo/America/Guadeloupe") << QByteArray()
+        << QStringLiteral("guadeloupe");
+    QTest::newRow("French name") << QByteArray("Europe/Paris")
+                                 << QByteArray("[Calendrier]\r\nRegion=La R\xe9union\r\n")
+                                 << QStringLiteral("la-reunion");
     QTest::newRow("empty section") << QByteArray("America/Cayenne")
                                    << QByteArray("[Calendrier]\r\n") << QStringLiteral("guyane");
 }
@@ -182,9 +222,10 @@ void TestRegion::valeurInconnue()
     QCOMPARE(boites,
              QStringList({QStringLiteral("Dorvane"),
                           QStringLiteral("La région « Corse » des réglages est inconnue ; les "
-                                         "régions sont : metropole, alsace-moselle, guadeloupe, "
-                                         "martinique, guyane, la-reunion, mayotte, "
-                                         "saint-barthelemy, saint-martin.")}));
+                                         "régions sont : Métropole, Alsace-Moselle, Guadeloupe, "
+                                         "Martinique, Guyane, La Réunion, Mayotte, "
+                                         "Saint-Barthélemy, Saint-Martin, "
+                                         "Saint-Pierre-et-Miquelon.")}));
     TFVorlin *f = FVorlin;
     QCOMPARE(Cle(f->RegionChoisie()), QStringLiteral("metropole"));
     QCOMPARE(f->pos().x(), 40);

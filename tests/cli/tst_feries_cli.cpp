@@ -57,6 +57,10 @@ private slots:
     void region_data();
     void region();
     void regionInconnue();
+    void ordreLibre_data();
+    void ordreLibre();
+    void nomCite_data();
+    void nomCite();
     void erreur_data();
     void erreur();
     void sortieImpossible_data();
@@ -192,13 +196,16 @@ void TestFeriesCli::erreur_data()
     QTest::newRow("--ics sans année") << QStringList{"--ics"};
     QTest::newRow("--ics, trop d'années") << QStringList{"--ics", "2026", "2027", "2028"};
     QTest::newRow("--ics, pas un nombre") << QStringList{"--ics", "x"};
-    QTest::newRow("--ics après l'année") << QStringList{"2026", "--ics"};
     QTest::newRow("--ics deux fois") << QStringList{"--ics", "--ics", "2026"};
     QTest::newRow("option inconnue") << QStringList{"--ical", "2026"};
     QTest::newRow("--ics, dernière avant la première") << QStringList{"--ics", "2026", "2025"};
     QTest::newRow("--region sans nom") << QStringList{"--region"};
     QTest::newRow("--region sans année") << QStringList{"--region", "guyane"};
-    QTest::newRow("--region avant --ics") << QStringList{"--region", "guyane", "--ics", "2026"};
+    QTest::newRow("--region= sans nom") << QStringList{"--region=", "2026"};
+    QTest::newRow("--regions") << QStringList{"--regions", "guyane", "2026"};
+    QTest::newRow("--region=, puis --region")
+        << QStringList{"--region=guyane", "--region", "mayotte", "2026"};
+    QTest::newRow("un seul tiret") << QStringList{"-", "2026"};
     QTest::newRow("--region deux fois")
         << QStringList{"--region", "guyane", "--region", "guyane", "2026"};
     QTest::newRow("--ics --region, trop d'années")
@@ -218,6 +225,80 @@ void TestFeriesCli::region_data()
         << QStringList{"--region", " Saint-MARTIN "}
         << QStringLiteral("2026-05-28\tAbolition de l'esclavage : Jeudi, 28 Mai 2026\n");
     QTest::newRow("metropole") << QStringList{"--region", "metropole"} << QString();
+    // As a user types the names.
+    const QString reunion =
+        QStringLiteral("2026-12-20\tAbolition de l'esclavage : Dimanche, 20 Décembre 2026\n");
+    QTest::newRow("La Réunion") << QStringList{"--region", "La Réunion"} << reunion;
+    QTest::newRow("la reunion") << QStringList{"--region", "la reunion"} << reunion;
+    QTest::newRow("saint barthélemy")
+        << QStringList{"--region", "saint barthélemy"}
+        << QStringLiteral("2026-10-09\tAbolition de l'esclavage : Vendredi, 09 Octobre 2026\n");
+    QTest::newRow("Métropole") << QStringList{"--region", "Métropole"} << QString();
+    QTest::newRow("--region=guyane")
+        << QStringList{"--region=guyane"}
+        << QStringLiteral("2026-06-10\tAbolition de l'esclavage : Mercredi, 10 Juin 2026\n");
+    QTest::newRow("--region=La Réunion") << QStringList{"--region=La Réunion"} << reunion;
+}
+
+void TestFeriesCli::ordreLibre_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList reference{"--ics", "--region", "guyane", "2026", "2027"};
+    QTest::newRow("référence") << reference;
+    QTest::newRow("--region avant --ics") << QStringList{"--region", "guyane", "--ics", "2026", "2027"};
+    QTest::newRow("années d'abord") << QStringList{"2026", "2027", "--region=guyane", "--ics"};
+    QTest::newRow("entre les années") << QStringList{"2026", "--ics", "2027", "--region", "Guyane"};
+}
+
+// Options and years in any order give the same calendar (its time stamps aside).
+void TestFeriesCli::ordreLibre()
+{
+    QFETCH(QStringList, arguments);
+    const auto sansHorodatage = [](const QByteArray &ics) {
+        return QString::fromUtf8(ics).replace(QRegularExpression(QStringLiteral("DTSTAMP:[0-9TZ]+")),
+                                              QStringLiteral("DTSTAMP:"));
+    };
+    const Sortie reference = Lance({"--ics", "--region", "guyane", "2026", "2027"});
+    const Sortie sortie = Lance(arguments);
+    QCOMPARE(sortie.code, 0);
+    QCOMPARE(sortie.stderr_, QByteArray());
+    QVERIFY(sortie.stdout_.contains("X-WR-CALNAME:Jours fériés en France (Guyane)\r\n"));
+    QCOMPARE(sansHorodatage(sortie.stdout_), sansHorodatage(reference.stdout_));
+}
+
+void TestFeriesCli::nomCite_data()
+{
+    QTest::addColumn<QByteArray>("nom");
+    QTest::addColumn<QByteArray>("cite");
+    QTest::newRow("échappement du terminal") << QByteArray("gu\x1b]0;x\x07yane")
+                                             << QByteArray("« gu\\x1b]0;x\\x07yane »");
+    QTest::newRow("saut de ligne") << QByteArray("a\nb") << QByteArray("« a\\x0ab »");
+    QTest::newRow("pas de l'UTF-8") << QByteArray("\xff\xc3") << QByteArray("« \\xff\\xc3 »");
+    QTest::newRow("contrôle C1") << QByteArray("a\xc2\x9b" "b") << QByteArray("« a\\xc2\\x9bb »");
+    QTest::newRow("accents gardés") << QByteArray("Corsé") << QByteArray("« Corsé »");
+}
+
+// A bad name comes back on one line, its control bytes and broken UTF-8 written as \xNN.
+void TestFeriesCli::nomCite()
+{
+    QFETCH(QByteArray, nom);
+    QFETCH(QByteArray, cite);
+    // Through the shell, which passes the bytes as they are.
+    QProcess processus;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert(QStringLiteral("NOM"), QString::fromLatin1(nom.toHex()));
+    processus.setProcessEnvironment(environnement);
+    processus.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("\"$0\" --region \"$(printf \"$(echo \"$NOM\" | sed "
+                                    "'s/../\\\\x&/g')\")\" 2026; echo \"code $?\" >&2"),
+                     QStringLiteral(DORVANE_FERIES)});
+    QVERIFY(processus.waitForFinished(60000));
+    const QByteArray erreur = processus.readAllStandardError();
+    QCOMPARE(erreur, "dorvane-feries : " + cite
+                         + " n'est pas une région ; régions : Métropole, Alsace-Moselle, "
+                           "Guadeloupe, Martinique, Guyane, La Réunion, Mayotte, "
+                           "Saint-Barthélemy, Saint-Martin, Saint-Pierre-et-Miquelon\ncode 2\n");
 }
 
 // The thirteen lines as without the option, then the region's own.
@@ -241,8 +322,9 @@ void TestFeriesCli::regionInconnue()
     QCOMPARE(sortie.stdout_, QByteArray());
     QCOMPARE(QString::fromUtf8(sortie.stderr_),
              QStringLiteral("dorvane-feries : « corse » n'est pas une région ; régions : "
-                            "metropole, alsace-moselle, guadeloupe, martinique, guyane, "
-                            "la-reunion, mayotte, saint-barthelemy, saint-martin\n"));
+                            "Métropole, Alsace-Moselle, Guadeloupe, Martinique, Guyane, "
+                            "La Réunion, Mayotte, Saint-Barthélemy, Saint-Martin, "
+                            "Saint-Pierre-et-Miquelon\n"));
 }
 
 void TestFeriesCli::erreur()

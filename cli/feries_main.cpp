@@ -2,15 +2,16 @@
 // line, after the date as YYYY-MM-DD and a tab, in the user's locale.
 // dorvane-feries --ics YEAR [LAST_YEAR]: the same holidays as an iCalendar file (RFC 5545), one
 // all-day event each, for a calendar program to import or subscribe to.
-// --region NAME, after --ics if any: the region's own days too, after the thirteen of each year.
+// --region NAME or --region=NAME: the region's own days too, after the thirteen of each year.
+// Options and years come in any order.
 #include "feries.h"
+#include "ics.h"
 #include "regions.h"
 #include "localedates.h"
 #include "sortie.h"
 
 #include <cerrno>
 #include <charconv>
-#include <ctime>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,6 +23,44 @@ namespace
 constexpr int CodeErreur = 2;
 constexpr std::string_view Usage =
     "usage : dorvane-feries [--ics] [--region RÉGION] ANNÉE [DERNIÈRE_ANNÉE]";
+
+// A text from the command line as an error message can show it: control bytes and bytes that
+// are not UTF-8 become \xNN, so that nothing typed can drive the terminal.
+std::string Cite(std::string_view texte)
+{
+    std::string cite;
+    for (std::size_t i = 0; i < texte.size();) {
+        const auto octet = static_cast<unsigned char>(texte[i]);
+        std::size_t longueur = octet < 0x80 ? 1
+                               : (octet & 0xE0) == 0xC0 && octet >= 0xC2 ? 2
+                               : (octet & 0xF0) == 0xE0 ? 3
+                               : (octet & 0xF8) == 0xF0 && octet <= 0xF4 ? 4
+                                                                        : 0;
+        for (std::size_t n = 1; n < longueur; ++n) {
+            if (i + n >= texte.size() || (static_cast<unsigned char>(texte[i + n]) & 0xC0) != 0x80)
+                longueur = 0;
+        }
+        // Overlong forms, surrogates, beyond U+10FFFF and the C1 controls stay out too.
+        if (longueur >= 2) {
+            const auto second = static_cast<unsigned char>(texte[i + 1]);
+            if ((octet == 0xE0 && second < 0xA0) || (octet == 0xED && second >= 0xA0)
+                || (octet == 0xF0 && second < 0x90) || (octet == 0xF4 && second >= 0x90)
+                || (octet == 0xC2 && second < 0xA0))
+                longueur = 0;
+        }
+        if (longueur == 0 || (longueur == 1 && (octet < 0x20 || octet == 0x7F))) {
+            constexpr char Chiffres[] = "0123456789abcdef";
+            cite += "\\x";
+            cite += Chiffres[octet >> 4];
+            cite += Chiffres[octet & 0xF];
+            ++i;
+            continue;
+        }
+        cite.append(texte.substr(i, longueur));
+        i += longueur;
+    }
+    return "« " + cite + " »";
+}
 
 int Erreur(const std::string &message)
 {
@@ -45,8 +84,9 @@ std::optional<int> RepondAuxOptions(int argc, char **argv)
                 "l'utilisateur.\n"
                 "\n"
                 "  --ics          un fichier iCalendar (RFC 5545) à importer dans un agenda\n"
-                "  --region RÉGION\n"
-                "                 les jours fériés propres à la région en plus, après les treize\n"
+                "  --region RÉGION, --region=RÉGION\n"
+                "                 les jours fériés propres à la région en plus, après les treize ;\n"
+                "                 la région par son nom, accents, majuscules et blancs au choix\n"
                 "  -h, --help     affiche cette aide et quitte\n"
                 "  -V, --version  affiche la version et quitte\n"
                 "\n"
@@ -119,127 +159,18 @@ bool EcritLignes(int premiere, int derniere, const Region &region, const Donnees
     return Vide(sortie, true);
 }
 
-// ---- iCalendar ------------------------------------------------------------------------------
-
-// A content line ends with CR LF; past 75 octets it is folded (CR LF and a blank, which counts
-// in the next line's 75), never inside a UTF-8 character.
-void AjouteLigneIcs(std::string &sortie, std::string_view ligne)
-{
-    constexpr std::size_t Largeur = 75;
-    std::size_t largeur = Largeur;
-    while (ligne.size() > largeur) {
-        std::size_t coupe = largeur;
-        while (coupe > 0 && (static_cast<unsigned char>(ligne[coupe]) & 0xC0) == 0x80)
-            --coupe;
-        sortie.append(ligne.substr(0, coupe));
-        sortie += "\r\n ";
-        ligne.remove_prefix(coupe);
-        largeur = Largeur - 1;
-    }
-    sortie.append(ligne);
-    sortie += "\r\n";
-}
-
-// A TEXT value: backslash, semicolon, comma and line break are escaped.
-std::string TexteIcs(std::string_view texte)
-{
-    std::string echappe;
-    for (const char c : texte) {
-        switch (c) {
-        case '\\': echappe += "\\\\"; break;
-        case ';': echappe += "\\;"; break;
-        case ',': echappe += "\\,"; break;
-        case '\n': echappe += "\\n"; break;
-        case '\r': break;
-        default: echappe += c;
-        }
-    }
-    return echappe;
-}
-
-// "Lundi de Pentecôte" -> "lundi-de-pentecote": ASCII letters and digits joined by hyphens.
-// Done by hand: iconv's transliteration follows the C library's locale and gives "?" under C.
-std::string Identifiant(std::string_view nom)
-{
-    // The base letter of each character from U+00C0 to U+00FF; "-" for the few that have none.
-    constexpr std::string_view Latin1 =
-        "aaaaaaaceeeeiiiidnooooo-ouuuuy-saaaaaaaceeeeiiiidnooooo-ouuuuy-y";
-    std::string id;
-    bool tiret = false;
-    for (std::size_t i = 0; i < nom.size(); ++i) {
-        char lettre = '-';
-        const auto octet = static_cast<unsigned char>(nom[i]);
-        if (octet < 0x80) {
-            if (octet >= 'A' && octet <= 'Z')
-                lettre = static_cast<char>(octet - 'A' + 'a');
-            else if ((octet >= 'a' && octet <= 'z') || (octet >= '0' && octet <= '9'))
-                lettre = static_cast<char>(octet);
-        } else if ((octet == 0xC3) && i + 1 < nom.size()) {
-            const auto suite = static_cast<unsigned char>(nom[++i]);
-            if (suite >= 0x80 && suite <= 0xBF)
-                lettre = Latin1[suite - 0x80];
-        }
-        if (lettre == '-') {
-            tiret = !id.empty();
-            continue;
-        }
-        if (tiret)
-            id += '-';
-        tiret = false;
-        id += lettre;
-    }
-    return id;
-}
-
-// The moment the file is written, in UTC: "20260415T093000Z".
-std::string HorodatageUtc()
-{
-    const std::time_t maintenant = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&maintenant, &utc);
-    char texte[32];
-    return std::string(texte, std::strftime(texte, sizeof texte, "%Y%m%dT%H%M%SZ", &utc));
-}
-
-std::string DateIcs(TDate date)
-{
-    return FormatDate("yyyymmdd", date);
-}
-
 bool EcritIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
     const std::string horodatage = HorodatageUtc();
     std::string sortie;
-    for (std::string_view ligne : {"BEGIN:VCALENDAR", "VERSION:2.0",
-                                   "PRODID:-//Dorvane//Jours fériés 1.0//FR",
-                                   "CALSCALE:GREGORIAN", "METHOD:PUBLISH",
-                                   "X-WR-CALNAME:Jours fériés en France"})
-        AjouteLigneIcs(sortie, ligne);
+    DebutCalendrierIcs(sortie, region);
     for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TLigneFerie &ligne : Feries(annee, region, donnees)) {
-            std::string_view nom = ligne.prefixe;
-            nom.remove_suffix(std::string_view(" : ").size());
-            const std::string debut = DateIcs(ligne.date);
-            // A region's day carries the region in its identifier: the same day of two regions
-            // imported into one calendar stays two events.
-            const std::string suffixe =
-                ligne.label.empty() ? '-' + std::string(region.cle) : std::string();
-            AjouteLigneIcs(sortie, "BEGIN:VEVENT");
-            AjouteLigneIcs(sortie,
-                           "UID:" + debut + '-' + Identifiant(nom) + suffixe + "@dorvane");
-            AjouteLigneIcs(sortie, "DTSTAMP:" + horodatage);
-            AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
-            AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(ligne.date + 1));
-            AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(nom));
-            AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(ligne.texte));
-            // A day off: it leaves the user's time free.
-            AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
-            AjouteLigneIcs(sortie, "END:VEVENT");
-        }
+        for (const TLigneFerie &ligne : Feries(annee, region, donnees))
+            EvenementIcs(sortie, ligne, region, horodatage);
         if (!Vide(sortie))
             return false;
     }
-    AjouteLigneIcs(sortie, "END:VCALENDAR");
+    FinCalendrierIcs(sortie);
     return Vide(sortie, true);
 }
 } // namespace
@@ -248,30 +179,50 @@ int main(int argc, char **argv)
 {
     if (const std::optional<int> code = RepondAuxOptions(argc, argv))
         return *code;
-    int premierArgument = 1;
-    const bool ics = argc > premierArgument && std::string_view(argv[premierArgument]) == "--ics";
-    premierArgument += ics;
-    const Region *region = &RegionMetropole();
-    if (argc > premierArgument && std::string_view(argv[premierArgument]) == "--region") {
-        if (argc == premierArgument + 1)
-            return Erreur("--region attend une région parmi : " + ClesRegions());
-        const char *nom = argv[premierArgument + 1];
-        region = TrouveRegion(nom);
-        if (!region)
-            return Erreur("« " + std::string(nom) + " » n'est pas une région ; régions : "
-                          + ClesRegions());
-        premierArgument += 2;
+    bool ics = false;
+    const Region *region = nullptr;
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--ics") {
+            if (ics)
+                return Erreur("l'option --ics est donnée deux fois");
+            ics = true;
+            continue;
+        }
+        constexpr std::string_view OptionRegion = "--region";
+        if (argument.starts_with(OptionRegion)
+            && (argument.size() == OptionRegion.size() || argument[OptionRegion.size()] == '=')) {
+            std::string_view nom;
+            if (argument.size() > OptionRegion.size())
+                nom = argument.substr(OptionRegion.size() + 1);
+            else if (i + 1 < argc)
+                nom = argv[++i];
+            else
+                return Erreur("--region attend une région parmi : " + NomsRegions());
+            if (region)
+                return Erreur("l'option --region est donnée deux fois");
+            region = TrouveRegion(nom);
+            if (!region)
+                return Erreur(Cite(nom) + " n'est pas une région ; régions : " + NomsRegions());
+            continue;
+        }
+        if (argument.size() > 1 && argument.front() == '-' && !LitAnnee(argument.substr(1)))
+            return Erreur("option inconnue " + Cite(argument) + " ; " + std::string(Usage));
+        arguments.push_back(argument);
     }
-    const int nombreAnnees = argc - premierArgument;
+    if (!region)
+        region = &RegionMetropole();
+    const int nombreAnnees = static_cast<int>(arguments.size());
     if (nombreAnnees < 1 || nombreAnnees > 2)
         return Erreur(std::string(Usage));
 
     int annees[2] = {};
     for (int n = 0; n < nombreAnnees; ++n) {
-        const char *argument = argv[premierArgument + n];
+        const std::string_view argument = arguments[static_cast<std::size_t>(n)];
         const std::optional<int> annee = LitAnnee(argument);
         if (!annee)
-            return Erreur("« " + std::string(argument) + " » n'est pas une année");
+            return Erreur(Cite(argument) + " n'est pas une année");
         if (*annee < AnneeFeriesMin || *annee > AnneeFeriesMax)
             return Erreur("l'année " + std::string(argument) + " n'est pas entre "
                           + std::to_string(AnneeFeriesMin) + " et "
