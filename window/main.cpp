@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +100,26 @@ void PrefereXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The program itself, once the start-up checks are behind.
+int Lance(int argc, char *argv[], const QVariantMap &jetons)
+{
+    TApplication application(argc, argv);
+    Application->SetTitle(QStringLiteral("Dorvane"));
+    // One Dorvane per settings file, the one its saves go to: started again, it brings the
+    // running one forward. Each user of a system install has a file, and a Dorvane, of their own.
+    if (!Application->PremierDemarrage(QString::fromStdString(FichierIniEcriture()), jetons))
+        return 0;
+    Application->OnAutreDemarrage = [] { FVorlin->MnuAfficherClick(FVorlin); };
+    // A launcher's "Fermer Dorvane", or dorvane --quitter: the menu's "Fermer", saving alike.
+    Application->OnAction = [](const QString &action) {
+        if (action == QLatin1String("quitter"))
+            FVorlin->MnuFermerClick(FVorlin);
+    };
+    Application->SetShowMainForm(false);
+    Application->CreateForm(FVorlin);
+    return Application->Run();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -115,19 +136,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", manque.toLocal8Bit().constData());
         return 1;
     }
-    TApplication application(argc, argv);
-    Application->SetTitle(QStringLiteral("Dorvane"));
-    // One Dorvane per settings file, the one its saves go to: started again, it brings the
-    // running one forward. Each user of a system install has a file, and a Dorvane, of their own.
-    if (!Application->PremierDemarrage(QString::fromStdString(FichierIniEcriture()), jetons))
-        return 0;
-    Application->OnAutreDemarrage = [] { FVorlin->MnuAfficherClick(FVorlin); };
-    // A launcher's "Fermer Dorvane", or dorvane --quitter: the menu's "Fermer", saving alike.
-    Application->OnAction = [](const QString &action) {
-        if (action == QLatin1String("quitter"))
-            FVorlin->MnuFermerClick(FVorlin);
-    };
-    Application->SetShowMainForm(false);
-    Application->CreateForm(FVorlin);
-    return Application->Run();
+    const std::string dossierDuJour = PrepareDossierDExecution();
+    const int code = Lance(argc, argv, jetons);
+    if (!dossierDuJour.empty())
+        ::rmdir(dossierDuJour.c_str());
+    return code;
 }

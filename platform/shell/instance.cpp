@@ -315,6 +315,33 @@ std::string DossierPrive(std::string &motif)
     return dossier;
 }
 
+namespace {
+
+void Refuse(const std::string &motif)
+{
+    std::fprintf(stderr, "Dorvane : %s ; Dorvane démarre sans savoir s'il tourne déjà.\n",
+                 motif.c_str());
+}
+
+} // namespace
+
+std::string PrepareDossierDExecution()
+{
+    std::string motif;
+    const std::string dossier = DossierPrive(motif);
+    if (!dossier.empty()) {
+        ::setenv("XDG_RUNTIME_DIR", dossier.c_str(), 1);
+        return {};
+    }
+    Refuse(motif);
+    // Qt still needs a folder: one nobody can guess, for this run alone.
+    std::string unique = "/tmp/dorvane-" + std::to_string(::geteuid()) + "-XXXXXX";
+    if (::mkdtemp(unique.data()) == nullptr)
+        return {};
+    ::setenv("XDG_RUNTIME_DIR", unique.c_str(), 1);
+    return unique;
+}
+
 TInstance::TInstance(const QString &cle, QObject *parent)
     : QObject(parent), cle_(cle)
 {
@@ -373,8 +400,7 @@ bool TInstance::Demarre(const QVariantMap &jetons)
     }
     if (!motif.empty()) {
         socket_.clear();
-        std::fprintf(stderr, "Dorvane : %s ; Dorvane démarre sans savoir s'il tourne déjà.\n",
-                     motif.c_str());
+        Refuse(motif);
     } else {
         // Two starts at once (the session's autostart and a click) take turns on the folder
         // itself: nothing is left behind, and a copy that is killed lets go.
@@ -513,6 +539,7 @@ void TInstance::Lit(int fd)
         }
         // The end of the request (or of a peer that sent too much or failed).
         const QByteArray message = n == 0 ? connexion->recu : QByteArray("?");
+        connexion->notifieur->setEnabled(false);
         connexion->notifieur->deleteLater();
         connexions_.erase(connexion);
         Execute(message, fd);
