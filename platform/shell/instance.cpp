@@ -1,6 +1,7 @@
 #include "instance.h"
 
 #include "application.h"
+#include "lancement.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -601,6 +602,7 @@ void TApplication::AutreDemarrage(const QVariantMap &jetons)
         qputenv("XDG_ACTIVATION_TOKEN", jeton.toUtf8());
     if (OnAutreDemarrage)
         OnAutreDemarrage();
+    TermineLancementX11(mainForm_, jetons.value(CleDemarrage).toString().toUtf8());
 }
 
 #include "instance.moc"
