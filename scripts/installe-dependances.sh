@@ -18,13 +18,14 @@ declare -A groupes=(
     [execution]="xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11
         fonts-dejavu-core fonts-liberation2"
     # Fuzzing of the parsers with clang's libFuzzer; desktop entries, the iCalendar export, a
-    # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus; the Debian
+    # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus, as the
+    # single-instance route's own bus tests need one; the Debian
     # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
     # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
     # and through that platform theme a desktop font of the user's choosing.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-        lintian appstream faketime
+        dbus-daemon lintian appstream faketime
         qt6ct adwaita-qt6"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"

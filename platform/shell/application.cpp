@@ -5,7 +5,6 @@
 #include "messagebox.h"
 #include "trayicon.h"
 
-#include <QLocalServer>
 #include <QSessionManager>
 #include <QToolTip>
 
@@ -85,8 +84,8 @@ void TApplication::Terminate()
 {
     terminated_ = true;
     // A start from now on finds no copy to ask and runs on its own.
-    if (demarrages_)
-        demarrages_->close();
+    if (instance_)
+        instance_->Ferme();
     // exit() rather than quit(): quit() first asks every window to close, and the main form
     // refuses when it only hides itself.
     exit(0);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "form.h"
+#include "instance.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <exception>
 #include <functional>
-
-class QLocalServer;
 
 // The application object: title, start-up show switch, application-wide hint switch, the main
 // window, the message loop and the one place where errors escaping a handler end up.
@@ -50,9 +50,11 @@ public:
 
     // One running copy per key (the settings file in use): true for the first start of the
     // key, which from now on hears the next ones; false when another copy already runs it,
-    // which then runs its OnAutreDemarrage.
-    bool PremierDemarrage(const QString &cle);
+    // which then runs its OnAutreDemarrage, raising its window with the launcher's `jetons`
+    // (JetonsDeLanceur()). A request for an action (OnAction: "quitter") comes the same way.
+    bool PremierDemarrage(const QString &cle, const QVariantMap &jetons = {});
     std::function<void()> OnAutreDemarrage;
+    std::function<void(const QString &action)> OnAction;
 
     void ShowException(const std::exception &erreur);
 
@@ -66,10 +68,10 @@ private:
     void EcouteSignauxDeFin();
     void SignalDeFinRecu();
     void FinDeSession();
-    void AutreDemarrage();
+    void AutreDemarrage(const QVariantMap &jetons);
 
     QPointer<TForm> mainForm_;
-    QLocalServer *demarrages_ = nullptr;
+    TInstance *instance_ = nullptr;
     bool showMainForm_ = true;
     bool showHint_ = true;
     bool terminated_ = false;

@@ -430,8 +430,8 @@ void TestFeriesCli::optionsDInformation_data()
         "\\Ausage : dorvane-feries \\[--ics\\] \\[--region RÉGION\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
     // The settings file of this very executable: the folder of the test build is writable.
     const QString aideDorvane =
-        QStringLiteral("\\AUsage : dorvane \\[--help \\| --version\\]\n.*jours fériés.*--help.*"
-                       "--version.*\nRéglages : ")
+        QStringLiteral("\\AUsage : dorvane \\[--help \\| --version \\| --quitter\\]\n.*jours fériés.*"
+                       "--help.*--version.*--quitter.*\nRéglages : ")
         + QRegularExpression::escape(dorvane + QStringLiteral(".INI\n"))
         + QStringLiteral(".*à côté du programme.*dossier de configuration");
     QTest::newRow("dorvane-feries --help") << feries << QStringList{"--help"} << aideFeries;

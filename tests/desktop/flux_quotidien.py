@@ -197,13 +197,15 @@ def icones(nom):
             if (g := h.geometrie(w)) and g[2] <= 32 and g[3] <= 32]
 
 
-def second_demarrage(flux, dorvane, borne):
+def second_demarrage(flux, dorvane, borne, lancement=None):
     """The same copy started again ends with 0 within `borne` s, leaves the settings file as
-    it was, docks no second icon, and the first copy's window comes forward."""
+    it was, docks no second icon, and the first copy's window comes forward; `lancement`: a
+    launcher's startup id given to the second start, which the first one's window then bears."""
     avant = dorvane.lit_ini() if os.path.exists(dorvane.ini) else None
     debut = time.monotonic()
     with open(dorvane.journal, "ab") as journal:
-        second = flux.bureau.lance([dorvane.chemin], journal)
+        second = flux.bureau.lance([dorvane.chemin], journal,
+                                   lancement and {"DESKTOP_STARTUP_ID": lancement})
     try:
         code = second.wait(timeout=borne)
     except Exception:
@@ -212,7 +214,11 @@ def second_demarrage(flux, dorvane, borne):
     if code != 0:
         raise h.Echec(f"le second démarrage finit avec le code {code}")
     print(f"   second démarrage : fini en {duree:.3f} s (borne {borne:.2f} s)")
-    attends_montree(dorvane, dorvane.attends_fenetre(), "le second démarrage")
+    fenetre = dorvane.attends_fenetre()
+    attends_montree(dorvane, fenetre, "le second démarrage")
+    if lancement:
+        h.attends(lambda: h._propriete(fenetre, "_NET_STARTUP_ID") == f'"{lancement}"', h.DELAI,
+                  "la fenêtre ne porte pas l'identifiant de lancement du second démarrage")
     h.reste_ainsi(lambda: len(icones(dorvane.nom)) == 1, h.CHRONO.observation(),
                   f"{len(icones(dorvane.nom))} icônes dans la barre, pas une seule")
     apres = dorvane.lit_ini() if os.path.exists(dorvane.ini) else None
@@ -232,7 +238,7 @@ def instances(flux):
     # measured here, on this machine, now, three times over for a loaded machine.
     borne = max(1.0, 3 * demarrage)
     print(f"   premier démarrage : icône ancrée en {demarrage:.3f} s")
-    second_demarrage(flux, dorvane, borne)
+    second_demarrage(flux, dorvane, borne, lancement="lanceur-essai-dorvane")
     flux.capture("second-demarrage")
 
     flux.etape("une copie dans un autre dossier reste indépendante")

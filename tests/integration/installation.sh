@@ -67,8 +67,12 @@ verifie_entree()
 {
     local fichier=$1 exec=$2 ligne
     desktop-file-validate "$fichier" || echec "desktop-file-validate refuse $fichier"
-    ligne=$(grep '^Exec=' "$fichier")
+    ligne=$(grep -m1 '^Exec=' "$fichier")
     [[ $ligne == "Exec=$exec" ]] || echec "$fichier : « $ligne » au lieu de « Exec=$exec »"
+    # Any other Exec= line is a desktop action of the same program.
+    while IFS= read -r ligne; do
+        [[ $ligne == "Exec=$exec "* ]] || echec "$fichier : action « $ligne » hors de $exec"
+    done < <(grep '^Exec=' "$fichier" | tail -n +2)
 }
 
 # contenu PREFIXE : what an install puts under PREFIXE, sorted.
@@ -103,6 +107,8 @@ verifie_entree "$maison/.config/autostart/dorvane.desktop" "$programme"
 grep -qx 'Categories=Office;Calendar;Utility;' "$maison/.local/share/applications/dorvane.desktop" ||
     echec "l'entrée du menu n'a pas les catégories Office, Calendar, Utility"
 grep -qx 'Icon=dorvane' "$maison/.local/share/applications/dorvane.desktop" || echec "l'entrée du menu n'a pas l'icône dorvane"
+grep -qxF "Exec=$programme --quitter" "$maison/.local/share/applications/dorvane.desktop" ||
+    echec "l'entrée du menu n'offre pas « Fermer Dorvane » ($programme --quitter)"
 cmp -s "$maison/.local/share/icons/hicolor/scalable/apps/dorvane.svg" \
     "$(dirname "${BASH_SOURCE[0]}")/../../resources/dorvane.svg" || echec "l'icône installée diffère de resources/dorvane.svg"
 

@@ -84,6 +84,8 @@ for binaire in dorvane dorvane-feries; do
 done
 grep -qx 'Exec=/usr/bin/dorvane' "$deballe/usr/share/applications/dorvane.desktop" ||
     echec "l'entrée du menu ne lance pas /usr/bin/dorvane"
+grep -qx 'Exec=/usr/bin/dorvane --quitter' "$deballe/usr/share/applications/dorvane.desktop" ||
+    echec "l'entrée du menu n'offre pas « Fermer Dorvane » (/usr/bin/dorvane --quitter)"
 # The package's copyright file carries the project's own licence, word for word.
 diff <(sed -n '/^Permission/,$p' "$source_projet/LICENSE") \
     <(sed -n '/^ Permission/,$p' "$deballe/usr/share/doc/dorvane/copyright" | sed 's/^ //; s/^\.$//') ||

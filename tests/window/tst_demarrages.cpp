@@ -1,19 +1,28 @@
 // The program as started from a shell, a menu or the session: no display, a second start of the
-// same copy, a copy that was killed, another copy, and the end of the session while the
-// start-up error box waits. Each case runs its own copy of the program in a folder of its own,
-// on the offscreen platform, with a runtime folder of its own.
+// same copy, a copy that was killed, another copy, dorvane --quitter, the launcher's tokens, the
+// session bus, another user in the way, and the end of the session while the start-up error box
+// waits. Each case runs its own copy of the program in a folder of its own, on the offscreen
+// platform, with a runtime folder of its own.
 
+#include "instance.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,8 +85,13 @@ public:
         QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
         environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environnement.insert(QStringLiteral("XDG_RUNTIME_DIR"), Execution());
+        // No session bus unless a case brings its own.
+        environnement.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         return environnement;
     }
+
+    QString Dossier() const { return dossier_.path(); }
+    QString Programme() const { return programme_; }
 
 private:
     QTemporaryDir dossier_;
@@ -114,6 +128,60 @@ bool AttendsEcoute(const Copie &copie, const QProcess &processus, qint64 laisse 
     return false;
 }
 
+// A session bus of the test's own, gone with it.
+class BusPrive
+{
+public:
+    BusPrive()
+    {
+        daemon_.setProgram(QStringLiteral("dbus-daemon"));
+        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")});
+        daemon_.start();
+        const QDeadlineTimer fin(Patience);
+        while (!daemon_.canReadLine() && daemon_.state() != QProcess::NotRunning
+               && !fin.hasExpired())
+            daemon_.waitForReadyRead(100);
+        adresse_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+
+    ~BusPrive()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("essai"));
+        daemon_.kill();
+        daemon_.waitForFinished(Patience);
+    }
+
+    QString Adresse() const { return adresse_; }
+
+    // The names Dorvane's copies own there.
+    QStringList NomsDeDorvane()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(adresse_, QStringLiteral("essai"));
+        if (!bus.isConnected())
+            return {QStringLiteral("(bus injoignable)")};
+        return bus.interface()->registeredServiceNames().value().filter(
+            QStringLiteral("fr.dorvane."));
+    }
+
+private:
+    QProcess daemon_;
+    QString adresse_;
+};
+
+// The process's stderr as it arrives, kept whole.
+bool AttendsErreur(QProcess &processus, QByteArray &erreur, const QByteArray &attendu)
+{
+    const QDeadlineTimer fin(Patience);
+    while (!erreur.contains(attendu) && !fin.hasExpired()
+           && processus.state() == QProcess::Running) {
+        processus.waitForReadyRead(100);
+        erreur += processus.readAllStandardError();
+    }
+    erreur += processus.readAllStandardError();
+    return erreur.contains(attendu);
+}
+
 void Termine(QProcess &processus)
 {
     if (processus.state() == QProcess::Running) {
@@ -131,7 +199,16 @@ class TestDemarrages : public QObject
 private slots:
     void sansAffichage_data();
     void sansAffichage();
+    void secondDemarrage_data();
     void secondDemarrage();
+    void quitter_data();
+    void quitter();
+    void jetonsDuLanceur_data();
+    void jetonsDuLanceur();
+    void sansDossierDeSession();
+    void dossierPrisParUnAutre_data();
+    void dossierPrisParUnAutre();
+    void connexionDUnAutre();
     void premierTue();
     void autreDossier();
     void finPendantLaBoiteDeDemarrage_data();
@@ -187,29 +264,55 @@ void TestDemarrages::sansAffichage()
     QVERIFY(copie.Restes().isEmpty());
 }
 
+void TestDemarrages::secondDemarrage_data()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::newRow("no session bus") << false;
+    QTest::newRow("session bus") << true;
+}
+
 // Started again, the same copy asks the running one to show its window and ends at once, with
-// 0, touching neither the settings file nor the runtime folder.
+// 0, touching neither the settings file nor the runtime folder. On a session bus the running
+// copy also owns one name there, and lets it go at its end.
 void TestDemarrages::secondDemarrage()
 {
+    QFETCH(bool, bus);
+    std::unique_ptr<BusPrive> session;
+    if (bus) {
+        session = std::make_unique<BusPrive>();
+        if (session->Adresse().isEmpty())
+            QSKIP("dbus-daemon ne démarre pas ici");
+    }
     Copie copie;
+    QProcessEnvironment environnement = copie.Environnement();
+    if (bus)
+        environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->Adresse());
     // What a start that ends costs in this build, on this machine, now: up to the socket, then
     // the end on a signal (the sanitizers' leak scan included).
     QElapsedTimer chrono;
     chrono.start();
-    auto essai = copie.Lance();
+    auto essai = copie.Lance(environnement);
     QVERIFY(AttendsEcoute(copie, *essai));
     Termine(*essai);
     const qint64 cycle = chrono.elapsed();
 
     const QByteArray reglages("[Calendrier]\r\nFCPosition Gauche=300\r\nMontreFiche=False\r\n");
     copie.EcritIni(reglages);
-    auto premier = copie.Lance();
+    auto premier = copie.Lance(environnement);
     QVERIFY(AttendsEcoute(copie, *premier));
     const QStringList sockets = copie.Sockets();
     QCOMPARE(sockets.size(), 1);
+    if (bus) {
+        // The name comes a moment after the socket.
+        const QDeadlineTimer fin(Patience);
+        while (session->NomsDeDorvane().isEmpty() && !fin.hasExpired())
+            QTest::qWait(5);
+        QCOMPARE(session->NomsDeDorvane(),
+                 QStringList{NomSurLeBus(copie.Ini())});
+    }
 
     chrono.restart();
-    auto second = copie.Lance();
+    auto second = copie.Lance(environnement);
     // A second start does less than that cycle (no window, no settings): three such cycles
     // for a loaded machine, and never less than a second.
     const qint64 borne = qMax<qint64>(1000, 3 * cycle);
@@ -226,6 +329,337 @@ void TestDemarrages::secondDemarrage()
     Termine(*premier);
     QCOMPARE(premier->exitCode(), 0);
     QVERIFY(copie.Restes().isEmpty());
+    if (bus)
+        QCOMPARE(session->NomsDeDorvane(), QStringList());
+}
+
+void TestDemarrages::quitter_data()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::newRow("no session bus") << false;
+    QTest::newRow("session bus") << true;
+}
+
+// dorvane --quitter ends the copy of its settings file as "Fermer" does: the settings are
+// saved (a first run writes the file) and it returns once that copy has ended. With no copy
+// running, one French line and 1.
+void TestDemarrages::quitter()
+{
+    QFETCH(bool, bus);
+    std::unique_ptr<BusPrive> session;
+    if (bus) {
+        session = std::make_unique<BusPrive>();
+        if (session->Adresse().isEmpty())
+            QSKIP("dbus-daemon ne démarre pas ici");
+    }
+    Copie copie;
+    QProcessEnvironment environnement = copie.Environnement();
+    if (bus)
+        environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->Adresse());
+    auto premier = copie.Lance(environnement);
+    QVERIFY(AttendsEcoute(copie, *premier));
+    if (bus) {
+        const QDeadlineTimer fin(Patience);
+        while (session->NomsDeDorvane().isEmpty() && !fin.hasExpired())
+            QTest::qWait(5);
+    }
+    QVERIFY(!QFile::exists(copie.Ini()));
+
+    QProcess quitte;
+    quitte.setProcessEnvironment(environnement);
+    quitte.start(copie.Programme(), {QStringLiteral("--quitter")});
+    QVERIFY(quitte.waitForFinished(Patience));
+    QCOMPARE(quitte.readAllStandardError(), QByteArray());
+    QCOMPARE(quitte.exitCode(), 0);
+    QVERIFY2(premier->waitForFinished(Patience), "the running copy did not end");
+    QCOMPARE(premier->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(premier->exitCode(), 0);
+    QVERIFY(copie.LitIni().startsWith("[Calendrier]\r\n"));
+    QVERIFY(copie.Restes().isEmpty());
+    if (bus)
+        QCOMPARE(session->NomsDeDorvane(), QStringList());
+
+    quitte.start(copie.Programme(), {QStringLiteral("--quitter")});
+    QVERIFY(quitte.waitForFinished(Patience));
+    QCOMPARE(quitte.exitCode(), 1);
+    const QString erreur = QString::fromUtf8(quitte.readAllStandardError());
+    QVERIFY2(erreur.startsWith(QStringLiteral("dorvane : aucun Dorvane ne tourne"))
+                 && erreur.contains(copie.Ini()) && erreur.count(QLatin1Char('\n')) == 1,
+             qPrintable(erreur));
+}
+
+void TestDemarrages::jetonsDuLanceur_data()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::newRow("no session bus") << false;
+    QTest::newRow("session bus") << true;
+}
+
+// A launcher's activation token and startup id, given to a second start, reach the running
+// copy as org.freedesktop.Application's platform_data. The running copy is this test, on the
+// real program's route; the second start is the real program.
+void TestDemarrages::jetonsDuLanceur()
+{
+    QFETCH(bool, bus);
+    std::unique_ptr<BusPrive> session;
+    if (bus) {
+        session = std::make_unique<BusPrive>();
+        if (session->Adresse().isEmpty())
+            QSKIP("dbus-daemon ne démarre pas ici");
+    }
+    Copie copie;
+    QProcessEnvironment environnement = copie.Environnement();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(copie.Execution()));
+    if (bus) {
+        environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->Adresse());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", session->Adresse().toUtf8());
+    } else {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    TInstance premier(copie.Ini());
+    QVERIFY(premier.Demarre({}));
+    QVariantMap recus;
+    int activations = 0;
+    premier.OnActivation = [&](const QVariantMap &jetons) {
+        recus = jetons;
+        ++activations;
+    };
+    if (bus)
+        QCOMPARE(session->NomsDeDorvane(), QStringList{NomSurLeBus(copie.Ini())});
+
+    environnement.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("jeton-d-essai"));
+    environnement.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                         QStringLiteral("lanceur-1234_TIME5678"));
+    auto second = copie.Lance(environnement);
+    // The running copy is this process: its loop must turn while the second one speaks.
+    const QDeadlineTimer fin(Patience);
+    while ((second->state() != QProcess::NotRunning || activations == 0) && !fin.hasExpired())
+        QTest::qWait(5);
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(activations, 1);
+    const QVariantMap attendus{
+        {QStringLiteral("activation-token"), QStringLiteral("jeton-d-essai")},
+        {QStringLiteral("desktop-startup-id"), QStringLiteral("lanceur-1234_TIME5678")}};
+    QCOMPARE(recus, attendus);
+    premier.Ferme();
+    QVERIFY(copie.Restes().isEmpty());
+    if (bus)
+        QCOMPARE(session->NomsDeDorvane(), QStringList());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+namespace {
+
+// Where a copy listens when the session names no runtime folder.
+QString SocketSansSession(const Copie &copie)
+{
+    return QStringLiteral("/tmp/dorvane-%1/dorvane-%2")
+        .arg(::geteuid())
+        .arg(QString::fromLatin1(
+            QCryptographicHash::hash(copie.Ini().toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .left(16)));
+}
+
+bool AttendsFichier(const QString &chemin, const QProcess &processus)
+{
+    const QDeadlineTimer fin(Patience);
+    while (!QFileInfo::exists(chemin) && processus.state() == QProcess::Running
+           && !fin.hasExpired())
+        QTest::qWait(5);
+    return QFileInfo::exists(chemin);
+}
+
+// Root, and the tools to act as other users: the cases where another user is in the way.
+QString SansAutreUtilisateur()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("another user needs root (as in CI)");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return QStringLiteral("setpriv is missing");
+    // Debian's own interpreter, which other users can run.
+    if (!QFileInfo(QStringLiteral(PYTHON3)).isExecutable())
+        return QStringLiteral("python3 is missing");
+    return {};
+}
+
+QStringList CommeUtilisateur(uint uid, const QStringList &commande)
+{
+    return QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+                       QStringLiteral("--clear-groups")}
+        + commande;
+}
+
+} // namespace
+
+// A su, ssh or cron shell has no runtime folder: the copies meet in a folder of the user's own
+// under /tmp, and Qt says nothing about the runtime folder.
+void TestDemarrages::sansDossierDeSession()
+{
+    Copie copie;
+    QProcessEnvironment environnement = copie.Environnement();
+    environnement.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString socket = SocketSansSession(copie);
+    auto premier = copie.Lance(environnement);
+    QVERIFY(AttendsFichier(socket, *premier));
+    QFileInfo dossier(socket.section(QLatin1Char('/'), 0, -2));
+    QCOMPARE(dossier.ownerId(), ::geteuid());
+    QCOMPARE(dossier.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                       | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    auto second = copie.Lance(environnement);
+    QVERIFY(second->waitForFinished(Patience));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(premier->state(), QProcess::Running);
+    Termine(*premier);
+    QCOMPARE(premier->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(socket));
+    for (QProcess *processus : {premier.get(), second.get()}) {
+        const QByteArray erreur = processus->readAllStandardError();
+        QVERIFY2(!erreur.contains("XDG_RUNTIME_DIR"), erreur.constData());
+    }
+    QVERIFY(copie.Restes().isEmpty());
+    QCOMPARE(QDir(copie.Dossier()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("dorvane"), QStringLiteral("dorvane.INI")}));
+}
+
+void TestDemarrages::dossierPrisParUnAutre_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("open to all") << 0777;
+    QTest::newRow("closed to the victim") << 0700;
+}
+
+// Another user makes the victim's folder under /tmp first, and listens there on the socket
+// the victim's copy would use. The victim's Dorvane says so in one French line and runs on,
+// alone, without a word to that socket.
+void TestDemarrages::dossierPrisParUnAutre()
+{
+    if (const QString pourquoi = SansAutreUtilisateur(); !pourquoi.isEmpty())
+        QSKIP(qPrintable(pourquoi));
+    QFETCH(int, mode);
+    // A victim of this run's own, so that runs side by side do not meet.
+    const uint victime = 40000 + uint(::getpid()) % 20000;
+    const uint autre = 65534;
+    Copie copie;
+    QVERIFY(::chown(QFile::encodeName(copie.Dossier()).constData(), victime, victime) == 0);
+    QVERIFY(::chown(QFile::encodeName(copie.Programme()).constData(), victime, victime) == 0);
+    const QString dossier = QStringLiteral("/tmp/dorvane-%1").arg(victime);
+    QDir(dossier).removeRecursively();
+    const QString socket = dossier + QStringLiteral("/dorvane-")
+        + QString::fromLatin1(QCryptographicHash::hash(copie.Ini().toUtf8(),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16));
+    const QString guetteur = QStringLiteral(R"(
+import os, socket, sys
+dossier, chemin, mode = sys.argv[1], sys.argv[2], int(sys.argv[3], 8)
+os.mkdir(dossier)
+os.chmod(dossier, mode)
+s = socket.socket(socket.AF_UNIX)
+s.bind(chemin)
+os.chmod(chemin, 0o777)
+s.listen(8)
+print("pret", flush=True)
+while True:
+    c, _ = s.accept()
+    with open(os.path.join(dossier, "vu"), "a") as journal:
+        journal.write("connexion\n")
+    c.close()
+)");
+    QProcess espion;
+    espion.start(QStringLiteral("setpriv"),
+                 CommeUtilisateur(autre, {QStringLiteral(PYTHON3), QStringLiteral("-c"), guetteur,
+                                          dossier, socket, QString::number(mode, 8)}));
+    const QDeadlineTimer pret(Patience);
+    while (!espion.canReadLine() && espion.state() != QProcess::NotRunning && !pret.hasExpired())
+        espion.waitForReadyRead(100);
+    QVERIFY2(espion.readLine() == "pret\n", espion.readAllStandardError().constData());
+
+    QProcessEnvironment environnement = copie.Environnement();
+    environnement.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environnement.insert(QStringLiteral("HOME"), copie.Dossier());
+    QProcess victimeLancee;
+    victimeLancee.setProcessEnvironment(environnement);
+    victimeLancee.start(QStringLiteral("setpriv"), CommeUtilisateur(victime, {copie.Programme()}));
+    QVERIFY(victimeLancee.waitForStarted(Patience));
+    QByteArray erreur;
+    const QByteArray ligne = "Dorvane : le dossier " + QFile::encodeName(dossier)
+        + " n'est pas un dossier à vous seul ; Dorvane démarre";
+    QVERIFY2(AttendsErreur(victimeLancee, erreur, ligne), erreur.constData());
+    // It runs, listening in a folder of this run's own, which no other start can guess.
+    const auto ecoute = [&] {
+        const QStringList uniques = QDir(QStringLiteral("/tmp")).entryList(
+            {QStringLiteral("dorvane-%1-*").arg(victime)}, QDir::Dirs | QDir::Hidden);
+        return uniques.size() == 1
+            && QDir(QStringLiteral("/tmp/") + uniques.front()).entryList(QDir::System).size() == 1;
+    };
+    const QDeadlineTimer fin(Patience);
+    while (!ecoute() && victimeLancee.state() == QProcess::Running && !fin.hasExpired())
+        QTest::qWait(5);
+    QVERIFY(ecoute());
+    erreur += victimeLancee.readAllStandardError();
+    QVERIFY2(!erreur.contains("XDG_RUNTIME_DIR"), erreur.constData());
+    QCOMPARE(victimeLancee.state(), QProcess::Running);
+    // It runs to its end as usual, saves, and takes its folder away.
+    Termine(victimeLancee);
+    QCOMPARE(victimeLancee.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(victimeLancee.exitCode(), 0);
+    QVERIFY(copie.LitIni().startsWith("[Calendrier]"));
+    QVERIFY2(!QFileInfo::exists(dossier + QStringLiteral("/vu")), "the victim spoke to the other user's socket");
+    QVERIFY(!ecoute());
+    espion.kill();
+    espion.waitForFinished(Patience);
+    QDir(dossier).removeRecursively();
+}
+
+// Should another user reach the socket at all (here the test opens the folder to them), what
+// they send is not heard: a request to end from them leaves the copy running, and the
+// user's own request still ends it.
+void TestDemarrages::connexionDUnAutre()
+{
+    if (const QString pourquoi = SansAutreUtilisateur(); !pourquoi.isEmpty())
+        QSKIP(qPrintable(pourquoi));
+    Copie copie;
+    auto premier = copie.Lance();
+    QVERIFY(AttendsEcoute(copie, *premier));
+    const QString socket = copie.Execution() + QLatin1Char('/') + copie.Sockets().value(0);
+    for (const QString &chemin : {copie.Dossier(), copie.Execution(), socket})
+        QVERIFY(::chmod(QFile::encodeName(chemin).constData(), 0777) == 0);
+
+    // Asks to end, then waits for the copy to close the connection: at once when it does not
+    // listen, only as it ends when it obeys.
+    const QString demande = QStringLiteral(R"(
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+try:
+    s.sendall(b"quitter\n")
+    s.shutdown(socket.SHUT_WR)
+    s.settimeout(60)
+    print("ferme" if s.recv(1) == b"" else "reponse", flush=True)
+except (BrokenPipeError, ConnectionResetError):
+    print("ferme", flush=True)
+)");
+    QProcess autre;
+    autre.start(QStringLiteral("setpriv"),
+                CommeUtilisateur(65534, {QStringLiteral(PYTHON3), QStringLiteral("-c"), demande,
+                                         socket}));
+    QVERIFY(autre.waitForFinished(Patience));
+    QVERIFY2(autre.readAllStandardOutput() == "ferme\n", autre.readAllStandardError().constData());
+    QCOMPARE(premier->state(), QProcess::Running);
+
+    // The folder private again, as the user's own start demands.
+    QVERIFY(::chmod(QFile::encodeName(copie.Execution()).constData(), 0700) == 0);
+    QProcess quitte;
+    quitte.setProcessEnvironment(copie.Environnement());
+    quitte.start(copie.Programme(), {QStringLiteral("--quitter")});
+    QVERIFY(quitte.waitForFinished(Patience));
+    QCOMPARE(quitte.exitCode(), 0);
+    QVERIFY(premier->waitForFinished(Patience));
+    QCOMPARE(premier->exitCode(), 0);
 }
 
 // A copy killed outright leaves its socket behind; the next start must run all the same, and
