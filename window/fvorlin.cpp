@@ -308,7 +308,7 @@ void TFVorlin::CreeTray()
     };
     RxTrayIcon1->OnDblClick = [this](QObject *Sender) { MnuAfficherClick(Sender); };
     SuiviJour = new TSuiviJour(this);
-    SuiviJour->OnNouveauJour = [this](QDate jour) { AfficheJour(jour.day()); };
+    connect(SuiviJour, &TSuiviJour::NouveauJour, this, [this](QDate jour) { AfficheJour(jour.day()); });
     AfficheJour(SuiviJour->Jour().day());
 }
 
