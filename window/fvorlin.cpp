@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QTimeZone>
 
+#include <algorithm>
+
 TFVorlin *FVorlin = nullptr;
 bool Quitter = false;
 bool MontreFeries = false;
@@ -308,16 +310,30 @@ void TFVorlin::CreeTray()
     };
     RxTrayIcon1->OnDblClick = [this](QObject *Sender) { MnuAfficherClick(Sender); };
     SuiviJour = new TSuiviJour(this);
-    connect(SuiviJour, &TSuiviJour::NouveauJour, this, [this](QDate jour) { AfficheJour(jour.day()); });
-    AfficheJour(SuiviJour->Jour().day());
+    connect(SuiviJour, &TSuiviJour::NouveauJour, this, [this](QDate jour) {
+        AfficheJour(jour);
+        RxTrayIcon1->SuitLeJour();
+    });
+    AfficheJour(SuiviJour->Jour());
+}
+
+// Everything that shows today's date follows the one day of SuiviJour, at the same moment:
+// the tray and window icon, the tip (JourSuivi) and the frame around today in the grid.
+TDate TFVorlin::JourSuivi() const
+{
+    // A clock past the calendar's years stops at its last day rather than failing.
+    const QDate jour =
+        std::clamp(SuiviJour->Jour(), QDate(AnneeMin, 1, 1), QDate(AnneeMax, 12, 31));
+    return EncodeDate(jour.year(), jour.month(), jour.day());
 }
 
 // The tray icon and the window's are one picture, with today's day of the month on it.
-void TFVorlin::AfficheJour(int jour)
+void TFVorlin::AfficheJour(QDate jour)
 {
-    const QIcon icone = IconeDuJour(QStringLiteral(":/dorvane/dorvane.svg"), jour);
+    const QIcon icone = IconeDuJour(QStringLiteral(":/dorvane/dorvane.svg"), jour.day());
     setWindowIcon(icone);
     RxTrayIcon1->SetIcon(icone);
+    Calendar1->SetAujourdhui(JourSuivi());
 }
 
 void TFVorlin::LieEvenements()
@@ -446,7 +462,7 @@ void TFVorlin::MnuFermerClick(QObject *)
 
 void TFVorlin::RxTrayIcon1MouseMove(QObject *, Qt::KeyboardModifiers, int, int)
 {
-    RxTrayIcon1->SetHint(QString::fromStdString(FormatDate("dddddd", Aujourdhui())));
+    RxTrayIcon1->SetHint(QString::fromStdString(FormatDate("dddddd", JourSuivi())));
 }
 
 void TFVorlin::Calendar1Change(QObject *)
@@ -484,7 +500,7 @@ void TFVorlin::ButtonNextYrClick(QObject *)
 
 void TFVorlin::btntodayClick(QObject *)
 {
-    const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
+    const DateDecodee aujourdhui = DecodeDate(JourSuivi());
     Calendar1->SetDate(aujourdhui.annee, aujourdhui.mois, aujourdhui.jour);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "couleurs.h"
+#include "dates.h"
 #include "form.h"
 #include "reglages.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -75,7 +77,7 @@ public:
     QAction *N1;
     QAction *MnuFermer;
     TRxTrayIcon *RxTrayIcon1;
-    // Today's date, for the day written on the tray and window icon.
+    // Today's date for the whole window: the icon's day, the tip, the grid's mark of today.
     TSuiviJour *SuiviJour;
 
     // The thirteen holiday labels, top to bottom.
@@ -124,7 +126,8 @@ private:
     void ChoisitRegion();
     void CreeControles();
     void CreeTray();
-    void AfficheJour(int jour);
+    void AfficheJour(QDate jour);
+    TDate JourSuivi() const;
     void LieEvenements();
 
     // What the settings need of the window.

@@ -78,6 +78,13 @@ void TSuiviJour::Verifie()
     }
 }
 
+void TSuiviJour::ChangeHorloge(Horloge horloge, const QTimeZone &fuseau)
+{
+    horloge_ = std::move(horloge);
+    fuseau_ = fuseau;
+    Verifie();
+}
+
 qint64 AttenteJourSuivant(const QDateTime &maintenant)
 {
     if (!maintenant.isValid())

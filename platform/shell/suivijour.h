@@ -41,6 +41,9 @@ public:
 
     // What every wake-up does: reads the clock, reports a new date, arms the next wake-up.
     void Verifie();
+    // Another clock and zone from now on (a test's, or the system's again with none), read at
+    // once as a set clock is.
+    void ChangeHorloge(Horloge horloge, const QTimeZone &fuseau = {});
 
     // How many times the timer to the next day was armed: once at start and once per wake-up.
     int Armements() const { return armements_; }
