@@ -22,10 +22,11 @@ declare -A groupes=(
     # single-instance route's own bus tests need one; the Debian
     # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
     # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
-    # and through that platform theme a desktop font of the user's choosing.
+    # and through that platform theme a desktop font of the user's choosing; the world's time
+    # zones, for the days of 23 and 25 hours and the zones whose clocks change at midnight.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-        dbus-daemon lintian appstream faketime
+        dbus-daemon lintian appstream faketime tzdata
         qt6ct adwaita-qt6"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"

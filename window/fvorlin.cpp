@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QTimeZone>
 
+#include <algorithm>
+
 TFVorlin *FVorlin = nullptr;
 bool Quitter = false;
 bool MontreFeries = false;
@@ -378,11 +380,22 @@ void TFVorlin::CreeTray()
     };
     RxTrayIcon1->OnDblClick = [this](QObject *Sender) { MnuAfficherClick(Sender); };
     SuiviJour = new TSuiviJour(this);
-    SuiviJour->OnNouveauJour = [this](QDate jour) {
-        AfficheJour(jour.day());
+    connect(SuiviJour, &TSuiviJour::NouveauJour, this, [this](QDate jour) {
+        AfficheJour(jour);
         CalculeProchainFerie();
-    };
-    AfficheJour(SuiviJour->Jour().day());
+        RxTrayIcon1->SuitLeJour();
+    });
+    AfficheJour(SuiviJour->Jour());
+}
+
+// Everything that shows today's date follows the one day of SuiviJour, at the same moment:
+// the tray and window icon, the tip (JourSuivi) and the frame around today in the grid.
+TDate TFVorlin::JourSuivi() const
+{
+    // A clock past the calendar's years stops at its last day rather than failing.
+    const QDate jour =
+        std::clamp(SuiviJour->Jour(), QDate(AnneeMin, 1, 1), QDate(AnneeMax, 12, 31));
+    return EncodeDate(jour.year(), jour.month(), jour.day());
 }
 
 // The region in effect, and what the time zone alone would give.
@@ -458,7 +471,7 @@ void TFVorlin::AppliqueNumerosSemaine(bool montre)
 
 void TFVorlin::CalculeProchainFerie()
 {
-    const std::optional<ProchainFerie> prochain = ProchainJourFerie(*region_, Aujourdhui());
+    const std::optional<ProchainFerie> prochain = ProchainJourFerie(*region_, JourSuivi());
     if (!prochain)
         ligneFerie_.clear();
     else if (prochain->jours == 0)
@@ -469,16 +482,17 @@ void TFVorlin::CalculeProchainFerie()
 
 QString TFVorlin::TexteInfobulle() const
 {
-    const QString date = QString::fromStdString(FormatDate("dddddd", Aujourdhui()));
+    const QString date = QString::fromStdString(FormatDate("dddddd", JourSuivi()));
     return ligneFerie_.isEmpty() ? date : date + QLatin1Char('\n') + ligneFerie_;
 }
 
 // The tray icon and the window's are one picture, with today's day of the month on it.
-void TFVorlin::AfficheJour(int jour)
+void TFVorlin::AfficheJour(QDate jour)
 {
-    const QIcon icone = IconeDuJour(QStringLiteral(":/dorvane/dorvane.svg"), jour);
+    const QIcon icone = IconeDuJour(QStringLiteral(":/dorvane/dorvane.svg"), jour.day());
     setWindowIcon(icone);
     RxTrayIcon1->SetIcon(icone);
+    Calendar1->SetAujourdhui(JourSuivi());
 }
 
 void TFVorlin::LieEvenements()
@@ -657,7 +671,7 @@ void TFVorlin::ButtonNextYrClick(QObject *)
 
 void TFVorlin::btntodayClick(QObject *)
 {
-    const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
+    const DateDecodee aujourdhui = DecodeDate(JourSuivi());
     Calendar1->SetDate(aujourdhui.annee, aujourdhui.mois, aujourdhui.jour);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "couleurs.h"
+#include "dates.h"
 #include "form.h"
 #include "reglages.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -84,7 +86,7 @@ public:
     QAction *N2;
     QAction *MnuFermer;
     TRxTrayIcon *RxTrayIcon1;
-    // Today's date, for the day written on the tray and window icon.
+    // Today's date for the whole window: the icon's day, the tip, the grid's mark of today.
     TSuiviJour *SuiviJour;
     // ISO week numbers at the left of the grid, shown when switched on.
     TColonneSemaines *ColSemaines;
@@ -143,7 +145,8 @@ private:
     void ChoisitRegion();
     void CreeControles();
     void CreeTray();
-    void AfficheJour(int jour);
+    void AfficheJour(QDate jour);
+    TDate JourSuivi() const;
     void AppliqueRegion(const Region &region);
     void AppliqueNumerosSemaine(bool montre);
     // The tip's holiday line, rebuilt on a new day and a change of region.

@@ -107,7 +107,7 @@ void TCalendar::paintEvent(QPaintEvent *)
     for (int col = 0; col < TCalendarModel::Cols; ++col)
         peintre.drawText(CellRect(0, col), Qt::AlignCenter, NomEntete(col));
 
-    const DateDecodee aujourdhui = DecodeDate(Aujourdhui());
+    const DateDecodee aujourdhui = DecodeDate(aujourdhui_ ? *aujourdhui_ : Aujourdhui());
     const bool moisDuJour =
         aujourdhui.annee == modele_.Year() && aujourdhui.mois == modele_.Month();
     const int choisi = modele_.SelectedDay();
@@ -133,6 +133,14 @@ void TCalendar::paintEvent(QPaintEvent *)
             peintre.drawRect(rect.adjusted(1, 1, -2, -2));
         }
     }
+}
+
+void TCalendar::SetAujourdhui(TDate jour)
+{
+    if (aujourdhui_ == jour)
+        return;
+    aujourdhui_ = jour;
+    update();
 }
 
 void TCalendar::mousePressEvent(QMouseEvent *event)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A day of the year drawn in its own colour, with a name shown when the pointer rests on it.
@@ -45,6 +46,9 @@ public:
     void SetFournisseurMarques(std::function<std::vector<MarqueJour>(int annee)> fournisseur);
     // Asks the marks again, e.g. after their colours changed.
     void RelitMarques();
+    // Today's date, for the frame around its cell: the program's own day, which turns at the
+    // same moment as the tray icon's; the system clock's until it is given.
+    void SetAujourdhui(TDate jour);
     // The mark of a day of the month on show, or null.
     const MarqueJour *MarqueDe(int jour);
 
@@ -79,4 +83,5 @@ private:
     int anneeMarques_ = 0; // year whose marks are in marques_, 0 for none
     std::vector<MarqueJour> marques_;
     bool boutonEnfonce_ = false;
+    std::optional<TDate> aujourdhui_;
 };

@@ -13,24 +13,35 @@
 #include <limits>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 const QString FichierFuseau = QStringLiteral("/etc/localtime");
 
+QDateTime Instant(qint64 ms, const QDateTime &modele)
+{
+    return modele.timeSpec() == Qt::TimeZone
+               ? QDateTime::fromMSecsSinceEpoch(ms, modele.timeZone())
+               : QDateTime::fromMSecsSinceEpoch(ms, modele.timeSpec(), modele.offsetFromUtc());
+}
+
 } // namespace
 
-TSuiviJour::TSuiviJour(QObject *parent)
+TSuiviJour::TSuiviJour(QObject *parent, Horloge horloge, const QTimeZone &fuseau)
     : QObject(parent)
-    , jour_(QDate::currentDate())
+    , horloge_(std::move(horloge))
+    , fuseau_(fuseau)
     , minuit_(new QTimer(this))
-    , fuseau_(new QFileSystemWatcher(this))
+    , fichierFuseau_(new QFileSystemWatcher(this))
 {
     minuit_->setSingleShot(true);
     // Precise: a coarse timer may fire up to 5 % late, minutes on a timer of hours.
     minuit_->setTimerType(Qt::PreciseTimer);
     connect(minuit_, &QTimer::timeout, this, &TSuiviJour::Verifie);
-    ArmeMinuit();
+    const QDateTime maintenant = Maintenant();
+    jour_ = maintenant.date();
+    ArmeMinuit(maintenant);
 
     timerfd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timerfd_ >= 0) {
@@ -39,8 +50,8 @@ TSuiviJour::TSuiviJour(QObject *parent)
         ArmeSautHorloge();
     }
 
-    fuseau_->addPath(FichierFuseau);
-    connect(fuseau_, &QFileSystemWatcher::fileChanged, this, &TSuiviJour::FuseauChange);
+    fichierFuseau_->addPath(FichierFuseau);
+    connect(fichierFuseau_, &QFileSystemWatcher::fileChanged, this, &TSuiviJour::FuseauChange);
 }
 
 TSuiviJour::~TSuiviJour()
@@ -50,24 +61,63 @@ TSuiviJour::~TSuiviJour()
         ::close(timerfd_);
 }
 
-void TSuiviJour::Verifie()
+QDateTime TSuiviJour::Maintenant() const
 {
-    const QDate aujourdhui = QDate::currentDate();
-    if (aujourdhui != jour_) {
-        jour_ = aujourdhui;
-        if (OnNouveauJour)
-            OnNouveauJour(aujourdhui);
-    }
-    ArmeMinuit();
+    const QDateTime maintenant = horloge_ ? horloge_() : QDateTime::currentDateTime();
+    return fuseau_.isValid() ? maintenant.toTimeZone(fuseau_) : maintenant;
 }
 
-void TSuiviJour::ArmeMinuit()
+void TSuiviJour::Verifie()
 {
-    const QDateTime maintenant = QDateTime::currentDateTime();
-    const QDateTime minuit(maintenant.date().addDays(1), QTime(0, 0));
-    // A few milliseconds past midnight, so that the new day has surely begun when it fires.
-    const qint64 attente = maintenant.msecsTo(minuit) + 5;
-    minuit_->start(static_cast<int>(std::min<qint64>(attente, INT_MAX)));
+    const QDateTime maintenant = Maintenant();
+    ArmeMinuit(maintenant);
+    const QDate aujourdhui = maintenant.date();
+    if (aujourdhui != jour_) {
+        jour_ = aujourdhui;
+        emit NouveauJour(aujourdhui);
+    }
+}
+
+void TSuiviJour::ChangeHorloge(Horloge horloge, const QTimeZone &fuseau)
+{
+    horloge_ = std::move(horloge);
+    fuseau_ = fuseau;
+    Verifie();
+}
+
+qint64 AttenteJourSuivant(const QDateTime &maintenant)
+{
+    if (!maintenant.isValid())
+        return TSuiviJour::AttenteMin;
+    const QDate demain = maintenant.date().addDays(1);
+    // Not QDateTime(demain, QTime(0, 0)): where a time change skips midnight that moment does
+    // not exist, and a delay to it would be nothing, again and again all day; where midnight
+    // comes twice Qt may pick the second. startOfDay() bounds the search, which then finds the
+    // first moment whose date is tomorrow (the local date never goes back as time goes on).
+    const QDateTime debut =
+        maintenant.timeSpec() == Qt::TimeZone
+            ? demain.startOfDay(maintenant.timeZone())
+            : demain.startOfDay(maintenant.timeSpec(), maintenant.timeSpec() == Qt::OffsetFromUTC
+                                                           ? maintenant.offsetFromUtc()
+                                                           : 0);
+    qint64 avant = maintenant.toMSecsSinceEpoch();
+    // No day lasts two (Samoa skipped one whole, and then the next is still within two).
+    qint64 apres = debut.isValid() ? debut.toMSecsSinceEpoch() : avant + 2 * 86'400'000;
+    if (apres <= avant || Instant(apres, maintenant).date() < demain)
+        return TSuiviJour::AttenteMin;
+    while (apres - avant > 1) {
+        const qint64 milieu = avant + (apres - avant) / 2;
+        (Instant(milieu, maintenant).date() < demain ? avant : apres) = milieu;
+    }
+    // A few milliseconds past the start, so that the new day has surely begun when it fires.
+    const qint64 attente = apres - maintenant.toMSecsSinceEpoch() + 5;
+    return std::clamp<qint64>(attente, TSuiviJour::AttenteMin, INT_MAX);
+}
+
+void TSuiviJour::ArmeMinuit(const QDateTime &maintenant)
+{
+    attente_ = AttenteJourSuivant(maintenant);
+    minuit_->start(static_cast<int>(attente_));
     ++armements_;
 }
 
@@ -91,7 +141,7 @@ void TSuiviJour::SautHorloge()
 void TSuiviJour::FuseauChange()
 {
     // The zone file is replaced rather than rewritten: the watch goes with the old file.
-    if (!fuseau_->files().contains(FichierFuseau))
-        fuseau_->addPath(FichierFuseau);
+    if (!fichierFuseau_->files().contains(FichierFuseau))
+        fichierFuseau_->addPath(FichierFuseau);
     Verifie();
 }

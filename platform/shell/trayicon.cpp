@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -59,11 +58,8 @@ void TRxTrayIcon::AppliqueVisibilite()
     if (visible == icone_->isVisible())
         return;
     icone_->setVisible(visible);
-    if (!visible) {
-        if (minuit_)
-            minuit_->stop();
+    if (!visible)
         return;
-    }
     // Which kind of tray took the icon is asked once the loop runs, not while the program
     // starts: the answer may cost a round trip to the session bus.
     QTimer::singleShot(0, this, &TRxTrayIcon::SuitLeJour);
@@ -122,21 +118,6 @@ void TRxTrayIcon::NouveauJour()
         const QPoint souris = QCursor::pos();
         OnMouseMove(this, QGuiApplication::keyboardModifiers(), souris.x(), souris.y());
     }
-    ArmeMinuit();
-}
-
-void TRxTrayIcon::ArmeMinuit()
-{
-    if (!minuit_) {
-        minuit_ = new QTimer(this);
-        minuit_->setSingleShot(true);
-        minuit_->setTimerType(Qt::VeryCoarseTimer);
-        connect(minuit_, &QTimer::timeout, this, &TRxTrayIcon::SuitLeJour);
-    }
-    const QDateTime maintenant = QDateTime::currentDateTime();
-    const QDateTime demain(maintenant.date().addDays(1), QTime(0, 0));
-    // A second past midnight, so that the new day has surely begun when the tip is rebuilt.
-    minuit_->start(maintenant.msecsTo(demain) + 1000);
 }
 
 bool TRxTrayIcon::eventFilter(QObject *objet, QEvent *evenement)

@@ -9,13 +9,13 @@
 #include <functional>
 
 class QMenu;
-class QTimer;
 
 // The notification-area icon. On an XEmbed tray (a widget docked into the tray host) double
 // clicks and pointer moves reach the program; on a StatusNotifierItem host (KDE Plasma, GNOME
 // with AppIndicator, Wayland) they never do, so there the host's activation stands in for the
 // double click, and the pointer-move event is raised when the icon appears and at each new
-// local day, so that the tip keeps showing today's date.
+// local day (SuitLeJour, called by whoever follows the date), so that the tip keeps showing
+// today's date.
 class TRxTrayIcon : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,10 @@ public:
     // How many times the tip shown by the desktop was changed.
     int MisesAJourInfobulle() const { return misesAJour_; }
 
+    // At a new local day: on a StatusNotifierItem host the tip is rebuilt now; on an XEmbed
+    // tray the next pointer move rebuilds it.
+    void SuitLeJour();
+
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
@@ -46,15 +50,12 @@ private:
     void AppliqueVisibilite();
     void Activation(QSystemTrayIcon::ActivationReason raison);
     void DoubleClic();
-    void SuitLeJour();
     void NouveauJour();
-    void ArmeMinuit();
     bool DansTrayXEmbed() const;
     bool ParStatusNotifier() const;
 
     QSystemTrayIcon *icone_;
     QMenu *menu_ = nullptr;
-    QTimer *minuit_ = nullptr;
     QString hint_;
     bool actif_ = true;
     int misesAJour_ = 0;

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -124,6 +125,8 @@ class TestCouleurs : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void regle_data();
+    void regle();
     void contrastes_data();
     void contrastes();
     void paletteClaireCommeLaDisposition();
@@ -160,6 +163,40 @@ QRect TestCouleurs::Cellule(int jour) const
 {
     const TCellPos cellule = FVorlin->Calendar1->Model().CellOf(jour);
     return FVorlin->Calendar1->CellRect(cellule.row, cellule.col).adjusted(2, 2, -1, -1);
+}
+
+// The ruler every measure below uses, checked against ratios worked out by hand from WCAG 2.1's
+// definitions (relative luminance of linearised sRGB channels weighted 0.2126 red, 0.7152
+// green, 0.0722 blue; ratio (L1 + 0.05) / (L2 + 0.05)), which are also the ratios WebAIM's
+// contrast checker prints. For #767676: 118/255 = 0.4627, ((0.4627 + 0.055) / 1.055)^2.4
+// = 0.1812, so 1.05 / 0.2312 = 4.54. Swapped or wrong weights move the pure primaries' rows.
+void TestCouleurs::regle_data()
+{
+    QTest::addColumn<QColor>("encre");
+    QTest::addColumn<QColor>("fond");
+    QTest::addColumn<double>("attendu"); // to two decimals
+
+    QTest::newRow("noir sur blanc") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("blanc sur noir") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("même couleur") << QColor(0x12, 0x34, 0x56) << QColor(0x12, 0x34, 0x56) << 1.0;
+    QTest::newRow("#FF0000 sur blanc") << QColor(0xff, 0, 0) << QColor(Qt::white) << 4.00;
+    QTest::newRow("#00FF00 sur blanc") << QColor(0, 0xff, 0) << QColor(Qt::white) << 1.37;
+    QTest::newRow("#0000FF sur blanc") << QColor(0, 0, 0xff) << QColor(Qt::white) << 8.59;
+    QTest::newRow("#0000FF sur noir") << QColor(0, 0, 0xff) << QColor(Qt::black) << 2.44;
+    QTest::newRow("#767676 sur blanc") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("#777777 sur blanc") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    // The grid's aqua: (0.7152 + 0.0722 + 0.05) / 0.05.
+    QTest::newRow("#00FFFF sur noir") << QColor(0, 0xff, 0xff) << QColor(Qt::black) << 16.75;
+}
+
+void TestCouleurs::regle()
+{
+    QFETCH(QColor, encre);
+    QFETCH(QColor, fond);
+    QFETCH(double, attendu);
+    const double mesure = Contraste(encre, fond);
+    QVERIFY2(std::abs(mesure - attendu) <= 0.006,
+             qPrintable(QStringLiteral("%1:1 au lieu de %2:1").arg(mesure).arg(attendu)));
 }
 
 void TestCouleurs::contrastes_data()

@@ -5,8 +5,10 @@
 #include "controls.h"
 #include "dateformat.h"
 #include "dates.h"
+#include "iconejour.h"
 #include "monthgrid.h"
 #include "nompas.h"
+#include "suivijour.h"
 #include "trayicon.h"
 
 #include <QAction>
@@ -87,6 +89,7 @@ private slots:
     void finSousLaBoite();
     void fermerSousLaBoiteDeDemarrage();
     void infobulleTray();
+    void unSeulJour();
     void erreurAuDemarrage_data();
     void erreurAuDemarrage();
     void erreurDansUnGestionnaire();
@@ -529,6 +532,58 @@ void TestFVorlin::infobulleTray()
     QCOMPARE(f->RxTrayIcon1->MisesAJourInfobulle(), misesAJour);
     QCOMPARE(f->RxTrayIcon1->findChild<QSystemTrayIcon *>()->toolTip(),
              date.left(63) + QLatin1Char('\n') + lignes[1].left(63));
+}
+
+// The icon, the tip and the grid's frame of today all show the day tracker's date, and turn
+// together when the clock is set across midnight.
+void TestFVorlin::unSeulJour()
+{
+    TFVorlin *f = NouvelleFenetre();
+    auto *tray = f->RxTrayIcon1->findChild<QSystemTrayIcon *>();
+    QVERIFY(tray);
+    const auto image = [](const QIcon &icone) { return icone.pixmap(32).toImage(); };
+    const auto iconeDu = [&](int jour) {
+        return image(IconeDuJour(QStringLiteral(":/dorvane/dorvane.svg"), jour));
+    };
+    const auto bulle = [](int annee, int mois, int jour) {
+        return QString::fromStdString(FormatDate("dddddd", EncodeDate(annee, mois, jour)));
+    };
+    // Whether the grid, showing December 2026, frames the day: the top edge of its cell against
+    // that of a plain day's.
+    f->Calendar1->SetDate(2026, 12, 2);
+    const auto encadre = [f](int jour) {
+        const QImage grille = f->Calendar1->grab().toImage();
+        const qreal dpr = grille.devicePixelRatio();
+        const auto bord = [&](int j) {
+            const TCellPos c = f->Calendar1->Model().CellOf(j);
+            const QRect r = f->Calendar1->CellRect(c.row, c.col).adjusted(1, 1, 0, 0);
+            return grille.pixel(QPoint(r.center().x(), r.top()) * dpr);
+        };
+        return bord(jour) != bord(9);
+    };
+
+    // The icon at start: today's day, drawn as the icon draws any day.
+    QCOMPARE(image(f->windowIcon()), iconeDu(f->SuiviJour->Jour().day()));
+    QCOMPARE(image(tray->icon()), iconeDu(f->SuiviJour->Jour().day()));
+
+    QDateTime maintenant(QDate(2026, 12, 15), QTime(23, 59, 59));
+    f->SuiviJour->ChangeHorloge([&maintenant] { return maintenant; });
+    f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 0, 0);
+    QCOMPARE(f->RxTrayIcon1->Hint(), bulle(2026, 12, 15));
+    QCOMPARE(image(tray->icon()), iconeDu(15));
+    QVERIFY(encadre(15));
+    QVERIFY(!encadre(16));
+
+    maintenant = QDateTime(QDate(2026, 12, 16), QTime(0, 0, 1));
+    f->SuiviJour->Verifie(); // as the set clock's notice from the kernel
+    QCOMPARE(image(tray->icon()), iconeDu(16));
+    QCOMPARE(image(f->windowIcon()), iconeDu(16));
+    QVERIFY(encadre(16));
+    QVERIFY(!encadre(15));
+    f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 1, 1);
+    QCOMPARE(f->RxTrayIcon1->Hint(), bulle(2026, 12, 16));
+    f->btntodayClick(f->btntoday);
+    QCOMPARE(f->Calendar1->Day(), 16);
 }
 
 void TestFVorlin::erreurAuDemarrage_data()
