@@ -193,8 +193,9 @@ void TFVorlin::keyPressEvent(QKeyEvent *evenement)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Qt lets Return press a button only in a dialog; here it does what Space does.
-        if (auto *bouton = qobject_cast<QAbstractButton *>(focusWidget());
+        // Qt lets Return press a button only in a dialog; here it does what Space does. Not on
+        // a check box, which Return ticks in no other program.
+        if (auto *bouton = qobject_cast<QPushButton *>(focusWidget());
             aucun && bouton && bouton->isEnabled()) {
             bouton->click();
             return;
@@ -275,10 +276,10 @@ void TFVorlin::CreeControles()
     // Never shown: they hold the fold button's two pictures and hints.
     CbRtre = Cree<TBitBtn>(this, "CbRtre", 360, 56, 20, 20);
     SetHint(CbRtre, QStringLiteral("Affiche jours fériés."));
-    CbRtre->setVisible(false);
+    JamaisMontre(CbRtre);
     CbtAggr = Cree<TBitBtn>(this, "CbtAggr", 360, 80, 20, 20);
     SetHint(CbtAggr, QStringLiteral("Cache jours fériés."));
-    CbtAggr->setVisible(false);
+    JamaisMontre(CbtAggr);
 
     QWidget *ordre[] = {Calendar1, ButtonPrevYr, BitBtnPrevMnth, btntoday, BitBtnNextMnth,
                         ButtonNextYr, BitBtnChgStrtDay, BtAggr, CpR, ChVisibleDem, ChAide};
@@ -509,6 +510,23 @@ void TFVorlin::AppliqueMontreFeries()
     SetWidth(::MontreFeries ? 500 : 250);
     BtAggr->CopieGlyphe(modele);
     BtAggr->CopieHint(modele);
+    // What folding leaves outside the window is hidden with it: out of reach of Tab and of the
+    // Alt letters, and not showing to a screen reader, so that nothing unseen can be changed.
+    for (QWidget *controle : HorsDuPli())
+        controle->setVisible(::MontreFeries);
+}
+
+QList<QWidget *> TFVorlin::HorsDuPli() const
+{
+    // The left column, which the folded window keeps, ends at x 234 and y 191 as drawn.
+    QList<QWidget *> dehors;
+    for (QWidget *controle : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect place = PlaceDessinee(controle);
+        if (!place.isNull() && (place.right() > 234 || place.bottom() > 191)
+            && controle != CbRtre && controle != CbtAggr)
+            dehors.append(controle);
+    }
+    return dehors;
 }
 
 void TFVorlin::ChAideClick(QObject *)

@@ -4,6 +4,7 @@
 #include "form.h"
 #include "reglages.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -125,6 +126,8 @@ private:
     void CreeControles();
     void CreeTray();
     void AfficheJour(int jour);
+    // The controls that lie outside the folded window.
+    QList<QWidget *> HorsDuPli() const;
     void LieEvenements();
 
     // What the settings need of the window.

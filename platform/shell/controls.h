@@ -20,6 +20,13 @@ int AEchelle(int mesure);
 // its place as drawn, for ReplaceControles to place it again at a new scale.
 void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur);
 void ReplaceControles(QWidget *fiche);
+// The place a control was given as drawn, before any scale; an empty rectangle for a control
+// that Place never placed.
+QRect PlaceDessinee(const QWidget *controle);
+
+// A control that only holds a picture or a text for others and is never shown: no Tab stop,
+// and left out of what screen readers see of its window.
+void JamaisMontre(QWidget *controle);
 
 // Hints are written with CR LF line breaks; Qt wants LF. A control that shows only a picture
 // is known to screen readers by its hint.

@@ -1,5 +1,6 @@
 // The window from the keyboard alone: a holiday's hint at the selected cell, the page keys
-// through the buttons' own handlers, Return on buttons and check boxes, Ctrl+C.
+// through the buttons' own handlers, Return on buttons and check boxes, Ctrl+C, and nothing
+// that the folded window leaves unseen within reach.
 
 #include "fenetre.h"
 
@@ -7,7 +8,9 @@
 #include "dates.h"
 #include "monthgrid.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -23,7 +26,35 @@ private slots:
     void entreeSurChaqueBouton_data();
     void entreeSurChaqueBouton();
     void copieLeJourChoisi();
+    void pliHorsDePortee_data();
+    void pliHorsDePortee();
+    void boutonsJamaisMontresHorsDeLArbre();
 };
+
+namespace {
+
+QByteArray Contenu(const QString &chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// The controls Tab visits, from the grid round to it again.
+QStringList TourDeTabulation(TFVorlin *f)
+{
+    f->Calendar1->setFocus();
+    QStringList tour;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(f->focusWidget(), Qt::Key_Tab);
+        QWidget *focus = f->focusWidget();
+        if (!focus || focus == f->Calendar1)
+            break;
+        tour << focus->objectName();
+    }
+    return tour;
+}
+
+} // namespace
 
 void TestClavier::aideAuFerieChoisi()
 {
@@ -139,9 +170,16 @@ void TestClavier::entreeSurChaqueBouton()
             boite = true;
             d->reject();
         });
-    QCOMPARE(clics.count(), 1);
-    QCOMPARE(bouton->isChecked(), bouton->isCheckable() ? !coche : coche);
+    // Return ticks no check box: Space does.
+    const bool caseACocher = bouton->isCheckable();
+    QCOMPARE(clics.count(), caseACocher ? 0 : 1);
+    QCOMPARE(bouton->isChecked(), coche);
     QCOMPARE(boite, nom == QLatin1String("CpR"));
+    if (caseACocher) {
+        QTest::keyClick(bouton, Qt::Key_Space);
+        QCOMPARE(clics.count(), 1);
+        QCOMPARE(bouton->isChecked(), !coche);
+    }
 }
 
 void TestClavier::copieLeJourChoisi()
@@ -157,6 +195,98 @@ void TestClavier::copieLeJourChoisi()
         QCOMPARE(QApplication::clipboard()->text(),
                  QString::fromStdString(FormatDate("dddddd", EncodeDate(2025, 12, 25))));
     }
+}
+
+void TestClavier::pliHorsDePortee_data()
+{
+    QTest::addColumn<bool>("plie");
+    QTest::addColumn<QStringList>("tour");
+    const QStringList colonneGauche = {"ButtonPrevYr", "BitBtnPrevMnth", "btntoday",
+                                       "BitBtnNextMnth", "ButtonNextYr", "BitBtnChgStrtDay",
+                                       "BtAggr", "CpR"};
+    QTest::newRow("folded") << true << colonneGauche;
+    QTest::newRow("unfolded") << false
+                              << colonneGauche + QStringList{"ChVisibleDem", "ChAide"};
+}
+
+void TestClavier::pliHorsDePortee()
+{
+    QFETCH(bool, plie);
+    QFETCH(QStringList, tour);
+
+    // Folded by the settings or by the button, then maybe unfolded again: the same window.
+    for (bool parLeBouton : {false, true}) {
+        TFVorlin *f = NouvelleFenetre(
+            parLeBouton ? QByteArray() : QByteArray("[Calendrier]\r\nMontreFeries=False\r\n"));
+        if (parLeBouton && plie)
+            QTest::keyClick(f->BtAggr, Qt::Key_Space);
+        if (!parLeBouton && !plie)
+            f->BtAggrClick(f->BtAggr);
+        QCOMPARE(MontreFeries, !plie);
+        f->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->Close();
+        const QByteArray avant = Contenu(FichierReglages());
+        QVERIFY(!avant.isEmpty());
+        f->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QApplication::setActiveWindow(f);
+        QVERIFY(QTest::qWaitForWindowActive(f));
+
+        QCOMPARE(TourDeTabulation(f), tour);
+        // The Alt letters of the two boxes, and Space wherever Tab stops on a box.
+        f->Calendar1->setFocus();
+        // A letter presses its box at once and ticks it a moment later, as a click would.
+        for (auto [lettre, boite] : {std::pair{Qt::Key_V, f->ChVisibleDem}, {Qt::Key_D, f->ChAide}}) {
+            QTest::keyClick(f->focusWidget(), lettre, Qt::AltModifier);
+            QCOMPARE(boite->isDown(), !plie);
+            QTRY_COMPARE(boite->Checked(), plie);
+            QVERIFY(!boite->isDown());
+        }
+
+        // A screen reader sees what the window shows.
+        const auto labels = f->LabelsFeries();
+        QWidgetList hors(labels.begin(), labels.end());
+        hors << f->ChVisibleDem << f->ChAide;
+        for (QWidget *controle : hors) {
+            const QAccessible::State etat = QAccessible::queryAccessibleInterface(controle)->state();
+            QVERIFY2(etat.invisible == plie, qPrintable(controle->objectName()));
+        }
+        for (TLabel *label : f->LabelsFeries())
+            QVERIFY(!label->text().isEmpty());
+
+        f->Close();
+        if (plie)
+            QCOMPARE(Contenu(FichierReglages()), avant);
+        else
+            QVERIFY(Contenu(FichierReglages()) != avant);
+    }
+}
+
+void TestClavier::boutonsJamaisMontresHorsDeLArbre()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QAccessibleInterface *fenetre = QAccessible::queryAccessibleInterface(f);
+    QStringList enfants;
+    for (int i = 0; i < fenetre->childCount(); ++i) {
+        QAccessibleInterface *enfant = fenetre->child(i);
+        QCOMPARE(fenetre->indexOfChild(enfant), i);
+        QCOMPARE(enfant->parent()->object(), f);
+        enfants << enfant->object()->objectName();
+    }
+    QVERIFY(enfants.contains(QStringLiteral("BtAggr")));
+    QVERIFY(enfants.contains(QStringLiteral("LblNoel")));
+    QVERIFY(!enfants.contains(QStringLiteral("CbRtre")));
+    QVERIFY(!enfants.contains(QStringLiteral("CbtAggr")));
+    QCOMPARE(fenetre->role(), QAccessible::Window);
+    QCOMPARE(fenetre->text(QAccessible::Name), QStringLiteral("Dorvane"));
+    // Folding and unfolding never shows them.
+    f->BtAggrClick(f->BtAggr);
+    f->BtAggrClick(f->BtAggr);
+    QVERIFY(f->CbRtre->isHidden() && f->CbtAggr->isHidden());
+    QCOMPARE(f->CbRtre->focusPolicy(), Qt::NoFocus);
 }
 
 DORVANE_TEST_MAIN(TestClavier)
