@@ -19,6 +19,7 @@ class TBitBtn;
 class TCalendar;
 class TCheckBox;
 class TLabel;
+class TListeFeries;
 class TPanel;
 class TRxTrayIcon;
 class TSuiviJour;
@@ -68,6 +69,8 @@ public:
     TLabel *LblTouss;
     TLabel *LblArmist;
     TLabel *LblNoel;
+    // The thirteen lines as one Tab stop, for the keyboard and screen readers.
+    TListeFeries *ListeFeries;
     TBitBtn *CbRtre;
     TBitBtn *CbtAggr;
 
