@@ -23,11 +23,14 @@ declare -A groupes=(
     # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
     # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
     # and through that platform theme a desktop font of the user's choosing; the world's time
-    # zones, for the days of 23 and 25 hours and the zones whose clocks change at midnight.
+    # zones, for the days of 23 and 25 hours and the zones whose clocks change at midnight; the Orca screen
+    # reader with a French voice speaking into ALSA's null device.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         dbus-daemon lintian appstream faketime tzdata
-        qt6ct adwaita-qt6"
+        qt6ct adwaita-qt6
+        orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng gir1.2-wnck-3.0
+        gir1.2-gtk-3.0 python3-speechd"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )

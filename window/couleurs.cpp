@@ -87,6 +87,29 @@ QColor AssureContraste(const QColor &encre, const QColor &fond, double seuil)
     return assombrir ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+namespace {
+
+int Ecart(const QColor &a, const QColor &b)
+{
+    const int r = a.red() - b.red(), v = a.green() - b.green(), bl = a.blue() - b.blue();
+    return r * r + v * v + bl * bl;
+}
+
+// White on Fusion's blue is 3.69:1: the highlight or its text changes, whichever changes less.
+void RendLisibleLaSelection(CouleursFenetre &c)
+{
+    if (Contraste(c.texteSelection, c.selection) >= VueTexte)
+        return;
+    const QColor fond = AssureContraste(c.selection, c.texteSelection, VueTexte);
+    const QColor encre = AssureContraste(c.texteSelection, c.selection, VueTexte);
+    if (Ecart(fond, c.selection) <= Ecart(encre, c.texteSelection))
+        c.selection = fond;
+    else
+        c.texteSelection = encre;
+}
+
+} // namespace
+
 CouleursFenetre CouleursDuTheme(const QPalette &palette)
 {
     const QColor fenetre = palette.color(QPalette::Active, QPalette::Window);
@@ -115,9 +138,11 @@ CouleursFenetre CouleursDuTheme(const QPalette &palette)
     c.image = palette.color(QPalette::Active, QPalette::ButtonText);
     c.imageAccent = AssureContraste(QColor(RougeDessin), bouton, VueMarque);
     if (!c.sombre) {
-        // The layout as drawn: its maroon and green labels, the system's selection.
+        // The layout as drawn: its maroon and green labels (the green 4.41:1 on the window,
+        // kept as drawn), the system's selection with its number made legible.
         c.paques = clMaroon;
         c.fixes = clGreen;
+        RendLisibleLaSelection(c);
         return c;
     }
     c.paques = AssureContraste(clMaroon, fenetre, VueTexte);

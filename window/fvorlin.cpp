@@ -10,8 +10,10 @@
 #include "dates.h"
 #include "feries.h"
 #include "iconejour.h"
+#include "listeferies.h"
 #include "messagebox.h"
 #include "monthgrid.h"
+#include "monthgrid_accessible.h"
 #include "nompas.h"
 #include "prochain.h"
 #include "regions.h"
@@ -206,27 +208,36 @@ void TFVorlin::keyPressEvent(QKeyEvent *evenement)
         evenement->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const bool ctrl = modificateurs == Qt::ControlModifier;
     const bool aucun = modificateurs == Qt::NoModifier;
+    // The page keys step as the buttons do, but like the arrows never beyond the years of
+    // the holiday list.
+    const int annee = Calendar1->Year();
+    const int mois = Calendar1->Month();
     switch (evenement->key()) {
     case Qt::Key_PageUp:
-        if (aucun)
-            BitBtnPrevMnthClick(BitBtnPrevMnth);
-        else if (ctrl)
-            ButtonPrevYrClick(ButtonPrevYr);
-        else
+        if (!aucun && !ctrl)
             break;
+        if (!Calendar1->AnneePermise(ctrl || mois == 1 ? annee - 1 : annee))
+            Calendar1->AnnonceLimite(true);
+        else if (aucun)
+            BitBtnPrevMnthClick(BitBtnPrevMnth);
+        else
+            ButtonPrevYrClick(ButtonPrevYr);
         return;
     case Qt::Key_PageDown:
-        if (aucun)
-            BitBtnNextMnthClick(BitBtnNextMnth);
-        else if (ctrl)
-            ButtonNextYrClick(ButtonNextYr);
-        else
+        if (!aucun && !ctrl)
             break;
+        if (!Calendar1->AnneePermise(ctrl || mois == 12 ? annee + 1 : annee))
+            Calendar1->AnnonceLimite(false);
+        else if (aucun)
+            BitBtnNextMnthClick(BitBtnNextMnth);
+        else
+            ButtonNextYrClick(ButtonNextYr);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Qt lets Return press a button only in a dialog; here it does what Space does.
-        if (auto *bouton = qobject_cast<QAbstractButton *>(focusWidget());
+        // Qt lets Return press a button only in a dialog; here it does what Space does. Not on
+        // a check box, which Return ticks in no other program.
+        if (auto *bouton = qobject_cast<QPushButton *>(focusWidget());
             aucun && bouton && bouton->isEnabled()) {
             bouton->click();
             return;
@@ -252,6 +263,8 @@ void TFVorlin::CreeControles()
 {
     CpR = Cree<QPushButton>(this, "CpR", 8, 3, 18, 18);
     CpR->setText(QStringLiteral("©"));
+    // Read aloud, the sign is the English word "Copyright".
+    CpR->setAccessibleName(QStringLiteral("À propos de Dorvane"));
 
     PanelMnth = Cree<TPanel>(this, "PanelMnth", 48, 1, 145, 22);
 
@@ -277,6 +290,7 @@ void TFVorlin::CreeControles()
     Calendar1 = Cree<TCalendar>(this, "Calendar1", 8, 48, 225, 113);
     ColSemaines = new TColonneSemaines(Calendar1, this);
     ColSemaines->hide();
+    Calendar1->SetBornes(AnneeFeriesMin, AnneeFeriesMax);
 
     BitBtnChgStrtDay = Cree<TBitBtn>(this, "BitBtnChgStrtDay", 8, 168, 225, 23);
     BitBtnChgStrtDay->setText(QStringLiteral("&Change le 1er jour de la semaine"));
@@ -287,11 +301,15 @@ void TFVorlin::CreeControles()
     ChVisibleDem->SetChecked(true);
     SetHint(ChVisibleDem,
             QStringLiteral("Application visible\r\nou non au démarrage\r\nTray Icon."));
+    // The hint's last words are English; a screen reader speaks them at every focus.
+    ChVisibleDem->setAccessibleDescription(QStringLiteral(
+        "Fenêtre visible ou non au démarrage, sinon l'icône seule dans la zone de notification"));
 
     ChAide = Cree<TCheckBox>(this, "ChAide", 145, 200, 89, 17);
     ChAide->setText(QStringLiteral("Ai&de activée"));
     ChAide->SetChecked(true);
     SetHint(ChAide, QStringLiteral("Montre/Cache l'aide\r\ncontextuelle."));
+    ChAide->setAccessibleDescription(QStringLiteral("Montre ou cache l'aide contextuelle"));
 
     const std::array<std::pair<TLabel **, const char *>, 13> labels = {{
         {&LbPaques, "LbPaques"},   {&LbLpaques, "LbLpaques"}, {&LbAscen, "LbAscen"},
@@ -306,16 +324,20 @@ void TFVorlin::CreeControles()
         (*label)->SetCaption(QLatin1String(nom));
     }
 
+    ListeFeries = Cree<TListeFeries>(this, "ListeFeries", 246, 7, 240, 16 * 13);
+    ListeFeries->Lie(LabelsFeries());
+
     // Never shown: they hold the fold button's two pictures and hints.
     CbRtre = Cree<TBitBtn>(this, "CbRtre", 360, 56, 20, 20);
     SetHint(CbRtre, QStringLiteral("Affiche jours fériés."));
-    CbRtre->setVisible(false);
+    JamaisMontre(CbRtre);
     CbtAggr = Cree<TBitBtn>(this, "CbtAggr", 360, 80, 20, 20);
     SetHint(CbtAggr, QStringLiteral("Cache jours fériés."));
-    CbtAggr->setVisible(false);
+    JamaisMontre(CbtAggr);
 
     QWidget *ordre[] = {Calendar1, ButtonPrevYr, BitBtnPrevMnth, btntoday, BitBtnNextMnth,
-                        ButtonNextYr, BitBtnChgStrtDay, BtAggr, CpR, ChVisibleDem, ChAide};
+                        ButtonNextYr, BitBtnChgStrtDay, BtAggr, CpR, ChVisibleDem, ChAide,
+                        ListeFeries};
     for (std::size_t i = 1; i < std::size(ordre); ++i)
         setTabOrder(ordre[i - 1], ordre[i]);
     Calendar1->setFocus();
@@ -539,7 +561,7 @@ void TFVorlin::LieEvenements()
             marques.push_back({date.mois, date.jour,
                                ligne.mobile ? couleurs_.marquePaques : couleurs_.marqueFixe, nom});
         };
-        for (const TLigneFerie &ligne : ListeFeries(annee))
+        for (const TLigneFerie &ligne : ::ListeFeries(annee))
             marque(ligne);
         for (const TLigneFerie &ligne : FeriesRegion(*region_, annee))
             marque(ligne);
@@ -622,6 +644,8 @@ void TFVorlin::MnuAfficherClick(QObject *)
 {
     if (!Visible())
         SetVisible(true);
+    // Back on the grid, whatever control had the focus when the window was last closed.
+    Calendar1->setFocus();
     SetFocus();
 }
 
@@ -639,6 +663,13 @@ void TFVorlin::RxTrayIcon1MouseMove(QObject *, Qt::KeyboardModifiers, int, int)
 void TFVorlin::Calendar1Change(QObject *)
 {
     PanelMnth->setText(TexteMois(Calendar1->Day(), Calendar1->Month(), Calendar1->Year()));
+    // The buttons that move the date keep the focus: the one pressed says where it led.
+    const QString date =
+        DateParlee(EncodeDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
+    for (QWidget *bouton : {static_cast<QWidget *>(ButtonPrevYr), static_cast<QWidget *>(BitBtnPrevMnth),
+                            static_cast<QWidget *>(btntoday), static_cast<QWidget *>(BitBtnNextMnth),
+                            static_cast<QWidget *>(ButtonNextYr)})
+        bouton->setAccessibleDescription(date);
     if (Calendar1->Year() == AnneeFeries)
         return;
     CalculeFeries();
@@ -681,12 +712,17 @@ void TFVorlin::BitBtnChgStrtDayClick(QObject *)
     if (premier >= 7)
         premier = 0;
     Calendar1->SetStartOfWeek(premier);
+    AnnonceControle(BitBtnChgStrtDay,
+                    QStringLiteral("La semaine commence le %1")
+                        .arg(QString::fromStdString(DonneesLocales().jours.at(premier)).toLower()));
 }
 
 void TFVorlin::BtAggrClick(QObject *)
 {
     ::MontreFeries = !::MontreFeries;
     AppliqueMontreFeries();
+    AnnonceControle(BtAggr, ::MontreFeries ? QStringLiteral("Jours fériés affichés")
+                                           : QStringLiteral("Jours fériés cachés"));
 }
 
 void TFVorlin::AppliqueMontreFeries()
@@ -696,6 +732,25 @@ void TFVorlin::AppliqueMontreFeries()
     SetWidth((::MontreFeries ? 500 : 250) + (numerosSemaine_ ? LargeurSemaines : 0));
     BtAggr->CopieGlyphe(modele);
     BtAggr->CopieHint(modele);
+    // What folding leaves outside the window is hidden with it: out of reach of Tab and of the
+    // Alt letters, and not showing to a screen reader, so that nothing unseen can be changed.
+    for (QWidget *controle : HorsDuPli())
+        controle->setVisible(::MontreFeries);
+}
+
+QList<QWidget *> TFVorlin::HorsDuPli() const
+{
+    // The left column, which the folded window keeps, ends at x 234 and y 191 as drawn, the
+    // week numbers' column further right when it is shown.
+    const int droite = 234 + (numerosSemaine_ ? LargeurSemaines : 0);
+    QList<QWidget *> dehors;
+    for (QWidget *controle : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect place = PlaceDessinee(controle);
+        if (!place.isNull() && (place.right() > droite || place.bottom() > 191)
+            && controle != CbRtre && controle != CbtAggr)
+            dehors.append(controle);
+    }
+    return dehors;
 }
 
 void TFVorlin::ChAideClick(QObject *)
@@ -714,10 +769,18 @@ void TFVorlin::CalculeFeries()
     const int annee = Calendar1->Year();
     if (!AnneeDesFeries(annee))
         return;
-    for (const TLigneFerie &ligne : ListeFeries(annee)) {
+    const auto labels = LabelsFeries();
+    QStringList parles(static_cast<qsizetype>(labels.size()));
+    for (const TLigneFerie &ligne : ::ListeFeries(annee)) {
         auto *label = findChild<TLabel *>(QLatin1String(ligne.label.data(), ligne.label.size()));
         label->SetCaption(QString::fromStdString(ligne.texte));
+        // Read aloud: "Fête du Travail, samedi premier mai 2027", no colon, no "zéro un".
+        QString nom = QString::fromStdString(ligne.prefixe);
+        nom.chop(3); // " : "
+        const auto rang = std::find(labels.begin(), labels.end(), label) - labels.begin();
+        parles[rang] = nom + QStringLiteral(", ") + DateParlee(ligne.date);
     }
+    ListeFeries->SetTextes(parles);
 }
 
 void TFVorlin::LitReglages()

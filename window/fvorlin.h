@@ -6,6 +6,7 @@
 #include "reglages.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -22,6 +23,7 @@ class TBitBtn;
 class TCalendar;
 class TCheckBox;
 class TLabel;
+class TListeFeries;
 class TPanel;
 class TRxTrayIcon;
 class TSuiviJour;
@@ -71,6 +73,8 @@ public:
     TLabel *LblTouss;
     TLabel *LblArmist;
     TLabel *LblNoel;
+    // The thirteen lines as one Tab stop, for the keyboard and screen readers.
+    TListeFeries *ListeFeries;
     TBitBtn *CbRtre;
     TBitBtn *CbtAggr;
 
@@ -152,6 +156,8 @@ private:
     // The tip's holiday line, rebuilt on a new day and a change of region.
     void CalculeProchainFerie();
     void CocheRegion();
+    // The controls that lie outside the folded window.
+    QList<QWidget *> HorsDuPli() const;
     void LieEvenements();
 
     // What the settings need of the window.

@@ -22,7 +22,14 @@ TCalendar::TCalendar(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Calendrier"));
 
-    modele_.OnChange = [this] { emit OnChange(); };
+    modele_.OnChange = [this] {
+        setProperty("dorvaneMessage", QString());
+        emit OnChange();
+        // Whatever moved it (a key of the grid or of the window, a button), the selected
+        // day's hint follows the selection the keyboard user is on.
+        if (hasFocus())
+            MontreAideChoisi();
+    };
     modele_.OnDisplay = [this] { Affiche(); };
     Affiche();
 }
@@ -179,17 +186,55 @@ void TCalendar::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
+    // As calendars move: the arrows carry into the next week, month and year.
     switch (event->key()) {
-    case Qt::Key_Left: modele_.MoveSelection(0, -1); break;
-    case Qt::Key_Right: modele_.MoveSelection(0, 1); break;
-    case Qt::Key_Up: modele_.MoveSelection(-1, 0); break;
-    case Qt::Key_Down: modele_.MoveSelection(1, 0); break;
+    case Qt::Key_Left: DeplaceJours(-1); break;
+    case Qt::Key_Right: DeplaceJours(1); break;
+    case Qt::Key_Up: DeplaceJours(-7); break;
+    case Qt::Key_Down: DeplaceJours(7); break;
     case Qt::Key_Home: modele_.SelectDay(1); break;
     case Qt::Key_End: modele_.SelectDay(modele_.DaysInMonth()); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
     MontreAideChoisi();
+}
+
+void TCalendar::AnnonceLimite(bool debut)
+{
+    AnnonceGrille(this, debut ? QStringLiteral("Début du calendrier")
+                              : QStringLiteral("Fin du calendrier"));
+}
+
+void TCalendar::SetBornes(int anneeMin, int anneeMax)
+{
+    anneeMin_ = std::max(anneeMin, AnneeMin);
+    anneeMax_ = std::min(anneeMax, AnneeMax);
+}
+
+bool TCalendar::AnneePermise(int annee) const
+{
+    return (annee >= anneeMin_ && annee <= anneeMax_) || annee == modele_.Year();
+}
+
+bool TCalendar::DeplaceJours(int jours)
+{
+    const TDate depart = EncodeDate(modele_.Year(), modele_.Month(), modele_.SelectedDay());
+    const std::int32_t premier = EncodeDate(AnneeMin, 1, 1) - depart;
+    const std::int32_t dernier = EncodeDate(AnneeMax, 12, 31) - depart;
+    if (jours < premier || jours > dernier) {
+        AnnonceLimite(jours < 0);
+        return false;
+    }
+    const DateDecodee arrivee = DecodeDate(depart + jours);
+    if (arrivee.annee == modele_.Year() && arrivee.mois == modele_.Month())
+        return modele_.SelectDay(arrivee.jour);
+    if (!AnneePermise(arrivee.annee)) {
+        AnnonceLimite(jours < 0);
+        return false;
+    }
+    modele_.SetDate(arrivee.annee, arrivee.mois, arrivee.jour);
+    return true;
 }
 
 void TCalendar::MontreAideChoisi()
@@ -254,6 +299,6 @@ const MarqueJour *TCalendar::MarqueDe(int jour)
 void TCalendar::Affiche()
 {
     const TDate choisi = EncodeDate(modele_.Year(), modele_.Month(), modele_.SelectedDay());
-    setAccessibleDescription(QString::fromStdString(FormatDate("dddd d mmmm yyyy", choisi)));
+    setAccessibleDescription(DateParlee(choisi));
     update();
 }

@@ -39,6 +39,17 @@ public:
     void ChangeMonth(int delta) { modele_.ChangeMonth(delta); }
     void ChangeYear(int delta) { modele_.ChangeYear(delta); }
 
+    // The years that the keys may carry the selection into; a move beyond them stops and says
+    // so. A date already beyond them, set by the program, still moves within its own year.
+    void SetBornes(int anneeMin, int anneeMax);
+    // Moves the selection by a number of days, into another month or year where it falls.
+    // Returns false, changing nothing, where that would leave the years allowed.
+    bool DeplaceJours(int jours);
+    // Whether a date of that year may be reached by the keys from the date on show.
+    bool AnneePermise(int annee) const;
+    // Says that a key move stopped at the first (debut true) or the last day allowed.
+    void AnnonceLimite(bool debut);
+
     // The grid owns the model's OnChange and OnDisplay; callers read it or call its operations.
     TCalendarModel &Model() { return modele_; }
 
@@ -84,4 +95,6 @@ private:
     std::vector<MarqueJour> marques_;
     bool boutonEnfonce_ = false;
     std::optional<TDate> aujourdhui_;
+    int anneeMin_ = AnneeMin;
+    int anneeMax_ = AnneeMax;
 };

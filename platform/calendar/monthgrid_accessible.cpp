@@ -17,6 +17,8 @@ constexpr int Semaines = TCalendarModel::Rows - 1;
 
 QAccessibleInterface *InterfaceDe(int rang, TCalendar *grille);
 
+constexpr const char *ProprieteMessage = "dorvaneMessage";
+
 // One cell of the grid at a fixed place: row 0 holds the weekday headers, rows 1 to 6 the
 // weeks. What it shows is read from the grid each time, so a new month or first weekday needs
 // no rebuilding.
@@ -46,6 +48,8 @@ public:
 
     QString text(QAccessible::Text genre) const override
     {
+        if (genre == QAccessible::Description && grille_ && isSelected())
+            return grille_->property(ProprieteMessage).toString();
         if (genre != QAccessible::Name || !grille_)
             return {};
         TCalendarModel &modele = grille_->Model();
@@ -56,8 +60,7 @@ public:
         const int jour = Jour();
         if (jour == 0)
             return {};
-        QString nom = QString::fromStdString(
-            FormatDate("dddd d mmmm yyyy", EncodeDate(modele.Year(), modele.Month(), jour)));
+        QString nom = DateParlee(EncodeDate(modele.Year(), modele.Month(), jour));
         if (const MarqueJour *marque = grille_->MarqueDe(jour))
             nom += QStringLiteral(", ") + marque->nom;
         return nom;
@@ -72,9 +75,11 @@ public:
         return QRect(grille_->mapToGlobal(local.topLeft()), local.size());
     }
 
+    // A day is an item, not a table cell: Orca reads a whole table row whenever the focus
+    // enters another one, seven dates for one step into the next week.
     QAccessible::Role role() const override
     {
-        return EnTete() ? QAccessible::ColumnHeader : QAccessible::Cell;
+        return EnTete() ? QAccessible::ColumnHeader : QAccessible::ListItem;
     }
 
     QAccessible::State state() const override
@@ -257,4 +262,36 @@ QAccessibleInterface *Fabrique(const QString &, QObject *objet)
 void InstalleAccessibilite()
 {
     QAccessible::installFactory(Fabrique);
+}
+
+QString DateParlee(TDate date)
+{
+    const DateDecodee d = DecodeDate(date);
+    const QString jour = d.jour == 1 ? QStringLiteral("premier") : QString::number(d.jour);
+    return QStringLiteral("%1 %2 %3").arg(QString::fromStdString(FormatDate("dddd", date)), jour,
+                                          QString::fromStdString(FormatDate("mmmm yyyy", date)));
+}
+
+void AnnonceGrille(TCalendar *grille, const QString &message)
+{
+    // Said again when it repeats: the description goes empty first.
+    grille->setProperty(ProprieteMessage, QString());
+    const TCellPos cellule = grille->Model().SelectedCell();
+    if (!QAccessible::isActive() || !cellule.valid())
+        return;
+    QAccessibleInterface *focus = InterfaceDe(cellule.row * Colonnes + cellule.col, grille);
+    if (!focus)
+        return;
+    QAccessibleEvent vide(focus, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&vide);
+    grille->setProperty(ProprieteMessage, message);
+    QAccessibleEvent evenement(focus, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&evenement);
+}
+
+void AnnonceControle(QWidget *controle, const QString &message)
+{
+    if (controle->accessibleDescription() == message)
+        controle->setAccessibleDescription(QString());
+    controle->setAccessibleDescription(message);
 }

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
@@ -9,7 +11,59 @@
 
 namespace {
 
-constexpr const char *PlaceDessinee = "dorvanePlaceDessinee";
+constexpr const char *ProprietePlace = "dorvanePlaceDessinee";
+constexpr const char *ProprieteJamaisMontre = "dorvaneJamaisMontre";
+
+bool EstJamaisMontre(const QObject *objet)
+{
+    return objet->property(ProprieteJamaisMontre).toBool();
+}
+
+// A window as Qt's own accessibility shows it, less the controls that are never shown: a
+// screen reader's review would otherwise find them, focusable, among the visible ones.
+class FenetreAccessible : public QAccessibleWidget
+{
+public:
+    explicit FenetreAccessible(QWidget *fenetre) : QAccessibleWidget(fenetre, QAccessible::Window)
+    {
+    }
+
+    int childCount() const override { return static_cast<int>(Enfants().size()); }
+    QAccessibleInterface *child(int rang) const override
+    {
+        const QList<QWidget *> enfants = Enfants();
+        if (rang < 0 || rang >= enfants.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(enfants.at(rang));
+    }
+    int indexOfChild(const QAccessibleInterface *enfant) const override
+    {
+        if (!enfant)
+            return -1;
+        return static_cast<int>(Enfants().indexOf(qobject_cast<QWidget *>(enfant->object())));
+    }
+
+private:
+    QList<QWidget *> Enfants() const
+    {
+        QList<QWidget *> enfants;
+        for (QObject *objet : widget()->children()) {
+            auto *enfant = qobject_cast<QWidget *>(objet);
+            if (enfant && !enfant->isWindow() && !EstJamaisMontre(enfant))
+                enfants.append(enfant);
+        }
+        return enfants;
+    }
+};
+
+QAccessibleInterface *FabriqueFenetre(const QString &, QObject *objet)
+{
+    // The forms, whether or not their never-shown controls exist yet when a reader first asks.
+    auto *fenetre = qobject_cast<QWidget *>(objet);
+    if (!fenetre || !fenetre->isWindow() || !fenetre->inherits("TForm"))
+        return nullptr;
+    return new FenetreAccessible(fenetre);
+}
 
 void PlaceAEchelle(QWidget *controle, const QRect &dessin)
 {
@@ -53,17 +107,17 @@ int AEchelle(int mesure)
 void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur)
 {
     const QRect dessin(gauche, sommet, largeur, hauteur);
-    controle->setProperty(PlaceDessinee, dessin);
+    controle->setProperty(ProprietePlace, dessin);
     PlaceAEchelle(controle, dessin);
 }
 
 void DecaleControles(QWidget *fiche, int decalage)
 {
     for (QWidget *controle : fiche->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        const QVariant dessin = controle->property(PlaceDessinee);
-        if (!dessin.isValid())
+        const QRect dessin = PlaceDessinee(controle);
+        if (dessin.isNull())
             continue;
-        const QRect place = dessin.toRect().translated(decalage, 0);
+        const QRect place = dessin.translated(decalage, 0);
         Place(controle, place.left(), place.top(), place.width(), place.height());
     }
 }
@@ -71,13 +125,30 @@ void DecaleControles(QWidget *fiche, int decalage)
 void ReplaceControles(QWidget *fiche)
 {
     for (QWidget *controle : fiche->findChildren<QWidget *>()) {
-        const QVariant dessin = controle->property(PlaceDessinee);
+        const QVariant dessin = controle->property(ProprietePlace);
         if (!dessin.isValid())
             continue;
         PlaceAEchelle(controle, dessin.toRect());
         if (auto *label = qobject_cast<TLabel *>(controle))
             label->AjusteLargeur();
     }
+}
+
+QRect PlaceDessinee(const QWidget *controle)
+{
+    return controle->property(ProprietePlace).toRect();
+}
+
+void JamaisMontre(QWidget *controle)
+{
+    static const bool installee = [] {
+        QAccessible::installFactory(FabriqueFenetre);
+        return true;
+    }();
+    (void)installee;
+    controle->setProperty(ProprieteJamaisMontre, true);
+    controle->setFocusPolicy(Qt::NoFocus);
+    controle->setVisible(false);
 }
 
 void SetHint(QWidget *controle, const QString &hint)

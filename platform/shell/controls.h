@@ -22,6 +22,13 @@ void Place(QWidget *controle, int gauche, int sommet, int largeur, int hauteur);
 void ReplaceControles(QWidget *fiche);
 // Moves the form's own controls placed by Place sideways, by a length of the layout as drawn.
 void DecaleControles(QWidget *fiche, int decalage);
+// The place a control was given as drawn, before any scale; an empty rectangle for a control
+// that Place never placed.
+QRect PlaceDessinee(const QWidget *controle);
+
+// A control that only holds a picture or a text for others and is never shown: no Tab stop,
+// and left out of what screen readers see of its window.
+void JamaisMontre(QWidget *controle);
 
 // Hints are written with CR LF line breaks; Qt wants LF. A control that shows only a picture
 // is known to screen readers by its hint.

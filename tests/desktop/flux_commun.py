@@ -15,7 +15,8 @@ MOIS = ["janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août
 
 def date_longue(jour):
     """The date written in full ("mardi 15 décembre 2026"): a cell's name, holiday left out."""
-    return f"{JOURS[jour.weekday()]} {jour.day} {MOIS[jour.month - 1]} {jour.year}"
+    numero = "premier" if jour.day == 1 else jour.day  # as French reads the 1st aloud
+    return f"{JOURS[jour.weekday()]} {numero} {MOIS[jour.month - 1]} {jour.year}"
 
 
 def legende(jour):

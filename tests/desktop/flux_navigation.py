@@ -108,9 +108,10 @@ def parcours(flux):
     h.clic_objet(h.cellule_nommee(table, date_longue(choisi)))
     attends_choix(choisi, aujourdhui)
     h.attends(focus, h.DELAI, "la grille cliquée ne prend pas le focus")
-    # Left from the first column goes nowhere, so Right then lands on the next day.
-    h.touches(fenetre, "Left", "Right")
-    choisi += datetime.timedelta(days=1)
+    # Left from the first column carries into the week before, Right comes back.
+    h.touches(fenetre, "Left")
+    attends_choix(choisi - datetime.timedelta(days=1), choisi)
+    h.touches(fenetre, "Right")
     attends_choix(choisi, choisi - datetime.timedelta(days=1))
     h.touches(fenetre, "Up")
     attends_choix(choisi - datetime.timedelta(days=7), choisi)

@@ -44,7 +44,8 @@ def caption(jour):
 
 
 def date_complete(jour):
-    return f"{JOURS[jour.weekday()]} {jour.day} {MOIS[jour.month - 1]} {jour.year}"
+    numero = "premier" if jour.day == 1 else jour.day  # as French reads the 1st aloud
+    return f"{JOURS[jour.weekday()]} {numero} {MOIS[jour.month - 1]} {jour.year}"
 
 
 def fenetre_de(pid):

@@ -1,5 +1,6 @@
 // The window from the keyboard alone: a holiday's hint at the selected cell, the page keys
-// through the buttons' own handlers, Return on buttons and check boxes, Ctrl+C.
+// through the buttons' own handlers, Return on buttons and check boxes, Ctrl+C, and nothing
+// that the folded window leaves unseen within reach.
 
 #include "fenetre.h"
 
@@ -7,7 +8,9 @@
 #include "dates.h"
 #include "monthgrid.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -23,7 +26,37 @@ private slots:
     void entreeSurChaqueBouton_data();
     void entreeSurChaqueBouton();
     void copieLeJourChoisi();
+    void deplacements_data();
+    void deplacements();
+    void pliHorsDePortee_data();
+    void pliHorsDePortee();
+    void boutonsJamaisMontresHorsDeLArbre();
 };
+
+namespace {
+
+QByteArray Contenu(const QString &chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// The controls Tab visits, from the grid round to it again.
+QStringList TourDeTabulation(TFVorlin *f)
+{
+    f->Calendar1->setFocus();
+    QStringList tour;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(f->focusWidget(), Qt::Key_Tab);
+        QWidget *focus = f->focusWidget();
+        if (!focus || focus == f->Calendar1)
+            break;
+        tour << focus->objectName();
+    }
+    return tour;
+}
+
+} // namespace
 
 void TestClavier::aideAuFerieChoisi()
 {
@@ -92,17 +125,22 @@ void TestClavier::pagesCommeLesBoutons()
     const QString legende = f->PanelMnth->text();
     const int anneeFeries = AnneeFeries;
 
-    // ... the key does too, whether the grid or a button has the focus.
+    // ... the key does too, whether the grid or a button has the focus, but for a step from
+    // the years of the holiday list out of them: there the key stops.
+    const bool arrete = parBouton.year() != depart.year()
+                        && (parBouton.year() < 1800 || parBouton.year() > 9998);
     for (const char *focus : {"Calendar1", "btntoday"}) {
         f = NouvelleFenetre();
         f->Calendar1->SetDate(depart.year(), depart.month(), depart.day());
+        const QString legendeDepart = f->PanelMnth->text();
         auto *cible = f->findChild<QWidget *>(QLatin1String(focus));
         cible->setFocus();
         QTest::keyClick(cible, Qt::Key(touche), ctrl ? Qt::ControlModifier : Qt::NoModifier);
         QCOMPARE(QDate(f->Calendar1->Year(), f->Calendar1->Month(), f->Calendar1->Day()),
-                 parBouton);
-        QCOMPARE(f->PanelMnth->text(), legende);
-        QCOMPARE(int(AnneeFeries), anneeFeries);
+                 arrete ? depart : parBouton);
+        QCOMPARE(f->PanelMnth->text(), arrete ? legendeDepart : legende);
+        if (!arrete)
+            QCOMPARE(int(AnneeFeries), anneeFeries);
     }
 }
 
@@ -139,9 +177,16 @@ void TestClavier::entreeSurChaqueBouton()
             boite = true;
             d->reject();
         });
-    QCOMPARE(clics.count(), 1);
-    QCOMPARE(bouton->isChecked(), bouton->isCheckable() ? !coche : coche);
+    // Return ticks no check box: Space does.
+    const bool caseACocher = bouton->isCheckable();
+    QCOMPARE(clics.count(), caseACocher ? 0 : 1);
+    QCOMPARE(bouton->isChecked(), coche);
     QCOMPARE(boite, nom == QLatin1String("CpR"));
+    if (caseACocher) {
+        QTest::keyClick(bouton, Qt::Key_Space);
+        QCOMPARE(clics.count(), 1);
+        QCOMPARE(bouton->isChecked(), !coche);
+    }
 }
 
 void TestClavier::copieLeJourChoisi()
@@ -157,6 +202,186 @@ void TestClavier::copieLeJourChoisi()
         QCOMPARE(QApplication::clipboard()->text(),
                  QString::fromStdString(FormatDate("dddddd", EncodeDate(2025, 12, 25))));
     }
+}
+
+void TestClavier::deplacements_data()
+{
+    QTest::addColumn<QDate>("depart");
+    QTest::addColumn<int>("premier"); // first day of the week, 0 Sunday
+    QTest::addColumn<QKeyCombination>("touche");
+    QTest::addColumn<QDate>("arrivee");
+
+    const auto ligne = [](const char *nom, QDate depart, int premier, QKeyCombination touche,
+                          QDate arrivee) {
+        QTest::newRow(nom) << depart << premier << touche << arrivee;
+    };
+    const QKeyCombination droite(Qt::Key_Right), gauche(Qt::Key_Left), haut(Qt::Key_Up),
+        bas(Qt::Key_Down), pageHaut(Qt::Key_PageUp), pageBas(Qt::Key_PageDown),
+        anneeHaut(Qt::ControlModifier | Qt::Key_PageUp),
+        anneeBas(Qt::ControlModifier | Qt::Key_PageDown), debut(Qt::Key_Home), fin(Qt::Key_End);
+    // Within a week, then across the end of a week, whichever day begins it.
+    ligne("right in a week", {2027, 4, 14}, 1, droite, {2027, 4, 15});
+    ligne("right off a Sunday, Monday first", {2027, 4, 18}, 1, droite, {2027, 4, 19});
+    ligne("left off a Sunday, Sunday first", {2027, 4, 18}, 0, gauche, {2027, 4, 17});
+    ligne("up a week", {2027, 6, 29}, 1, haut, {2027, 6, 22});
+    // Across the end of a month, of a year, of February in a leap year and not.
+    ligne("right off 30 April", {2027, 4, 30}, 1, droite, {2027, 5, 1});
+    ligne("left off 1 May", {2027, 5, 1}, 1, gauche, {2027, 4, 30});
+    ligne("down off the last week", {2027, 4, 28}, 1, bas, {2027, 5, 5});
+    ligne("up off the first week", {2027, 5, 3}, 6, haut, {2027, 4, 26});
+    ligne("right off 31 December", {2026, 12, 31}, 1, droite, {2027, 1, 1});
+    ligne("up off January", {2027, 1, 4}, 0, haut, {2026, 12, 28});
+    ligne("right off 28 February 2027", {2027, 2, 28}, 1, droite, {2027, 3, 1});
+    ligne("right off 28 February 2028", {2028, 2, 28}, 1, droite, {2028, 2, 29});
+    ligne("down off 25 February 2100", {2100, 2, 25}, 1, bas, {2100, 3, 4});
+    // Pages: the same day a month or a year away, or the last day of a shorter month.
+    ligne("page down", {2027, 1, 31}, 1, pageBas, {2027, 2, 28});
+    ligne("page up over a year", {2027, 1, 15}, 1, pageHaut, {2026, 12, 15});
+    ligne("ctrl page down from 29 February", {2028, 2, 29}, 1, anneeBas, {2029, 2, 28});
+    ligne("ctrl page up", {2027, 5, 1}, 1, anneeHaut, {2026, 5, 1});
+    // Home and End stay in the month.
+    ligne("home", {2027, 5, 19}, 1, debut, {2027, 5, 1});
+    ligne("end", {2027, 2, 3}, 1, fin, {2027, 2, 28});
+    // The ends of the years the holiday list knows: the keys stop there.
+    ligne("left off 1 January 1800", {1800, 1, 1}, 1, gauche, {1800, 1, 1});
+    ligne("up off the first week of 1800", {1800, 1, 3}, 1, haut, {1800, 1, 3});
+    ligne("page up off January 1800", {1800, 1, 20}, 1, pageHaut, {1800, 1, 20});
+    ligne("ctrl page up off 1800", {1800, 6, 20}, 1, anneeHaut, {1800, 6, 20});
+    ligne("right off 31 December 9998", {9998, 12, 31}, 1, droite, {9998, 12, 31});
+    ligne("down off the last week of 9998", {9998, 12, 27}, 1, bas, {9998, 12, 27});
+    ligne("page down off December 9998", {9998, 12, 2}, 1, pageBas, {9998, 12, 2});
+    ligne("ctrl page down off 9998", {9998, 3, 2}, 1, anneeBas, {9998, 3, 2});
+    ligne("right to 31 December 9998", {9998, 12, 30}, 1, droite, {9998, 12, 31});
+    ligne("left to 1 January 1800", {1800, 1, 2}, 1, gauche, {1800, 1, 1});
+    // A year beyond them, reached with the buttons: the keys still move within it and back.
+    ligne("right within 1799", {1799, 6, 30}, 1, droite, {1799, 7, 1});
+    ligne("right from 1799 into 1800", {1799, 12, 31}, 1, droite, {1800, 1, 1});
+    ligne("left from 9999 into 9998", {9999, 1, 1}, 1, gauche, {9998, 12, 31});
+}
+
+void TestClavier::deplacements()
+{
+    QFETCH(QDate, depart);
+    QFETCH(int, premier);
+    QFETCH(QKeyCombination, touche);
+    QFETCH(QDate, arrivee);
+
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->Calendar1->SetStartOfWeek(static_cast<std::uint8_t>(premier));
+    f->Calendar1->SetDate(depart.year(), depart.month(), depart.day());
+    f->Calendar1->setFocus();
+    QSignalSpy changements(f->Calendar1, &TCalendar::OnChange);
+    QTest::keyClick(f->Calendar1, touche.key(), touche.keyboardModifiers());
+    const QDate date(f->Calendar1->Year(), f->Calendar1->Month(), f->Calendar1->Day());
+    QCOMPARE(date, arrivee);
+    QCOMPARE(f->Calendar1->Model().SelectedDay(), arrivee.day());
+    // A year's step from 29 February goes by the 28th, as the button's does.
+    const bool parLe28 = depart.month() == 2 && depart.day() == 29
+                         && touche.keyboardModifiers() == Qt::ControlModifier;
+    QCOMPARE(changements.count(), arrivee == depart ? 0 : parLe28 ? 2 : 1);
+    QCOMPARE(f->PanelMnth->text(), TexteMois(arrivee.day(), arrivee.month(), arrivee.year()));
+    if (arrivee.year() >= 1800 && arrivee.year() <= 9998)
+        QCOMPARE(int(AnneeFeries), arrivee.year());
+
+    // The selected day's holiday hint follows, whatever key moved there.
+    if (const MarqueJour *marque = f->Calendar1->MarqueDe(arrivee.day())) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), marque->nom);
+    }
+}
+
+void TestClavier::pliHorsDePortee_data()
+{
+    QTest::addColumn<bool>("plie");
+    QTest::addColumn<QStringList>("tour");
+    const QStringList colonneGauche = {"ButtonPrevYr", "BitBtnPrevMnth", "btntoday",
+                                       "BitBtnNextMnth", "ButtonNextYr", "BitBtnChgStrtDay",
+                                       "BtAggr", "CpR"};
+    QTest::newRow("folded") << true << colonneGauche;
+    QTest::newRow("unfolded") << false
+                              << colonneGauche + QStringList{"ChVisibleDem", "ChAide", "ListeFeries"};
+}
+
+void TestClavier::pliHorsDePortee()
+{
+    QFETCH(bool, plie);
+    QFETCH(QStringList, tour);
+
+    // Folded by the settings or by the button, then maybe unfolded again: the same window.
+    for (bool parLeBouton : {false, true}) {
+        TFVorlin *f = NouvelleFenetre(
+            parLeBouton ? QByteArray() : QByteArray("[Calendrier]\r\nMontreFeries=False\r\n"));
+        if (parLeBouton && plie)
+            QTest::keyClick(f->BtAggr, Qt::Key_Space);
+        if (!parLeBouton && !plie)
+            f->BtAggrClick(f->BtAggr);
+        QCOMPARE(MontreFeries, !plie);
+        f->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->Close();
+        const QByteArray avant = Contenu(FichierReglages());
+        QVERIFY(!avant.isEmpty());
+        f->SetVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QApplication::setActiveWindow(f);
+        QVERIFY(QTest::qWaitForWindowActive(f));
+
+        QCOMPARE(TourDeTabulation(f), tour);
+        // The Alt letters of the two boxes, and Space wherever Tab stops on a box.
+        f->Calendar1->setFocus();
+        // A letter presses its box at once and ticks it a moment later, as a click would.
+        for (auto [lettre, boite] : {std::pair{Qt::Key_V, f->ChVisibleDem}, {Qt::Key_D, f->ChAide}}) {
+            QTest::keyClick(f->focusWidget(), lettre, Qt::AltModifier);
+            QCOMPARE(boite->isDown(), !plie);
+            QTRY_COMPARE(boite->Checked(), plie);
+            QVERIFY(!boite->isDown());
+        }
+
+        // A screen reader sees what the window shows.
+        const auto labels = f->LabelsFeries();
+        QWidgetList hors(labels.begin(), labels.end());
+        hors << f->ChVisibleDem << f->ChAide;
+        for (QWidget *controle : hors) {
+            const QAccessible::State etat = QAccessible::queryAccessibleInterface(controle)->state();
+            QVERIFY2(etat.invisible == plie, qPrintable(controle->objectName()));
+        }
+        for (TLabel *label : f->LabelsFeries())
+            QVERIFY(!label->text().isEmpty());
+
+        f->Close();
+        if (plie)
+            QCOMPARE(Contenu(FichierReglages()), avant);
+        else
+            QVERIFY(Contenu(FichierReglages()) != avant);
+    }
+}
+
+void TestClavier::boutonsJamaisMontresHorsDeLArbre()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QAccessibleInterface *fenetre = QAccessible::queryAccessibleInterface(f);
+    QStringList enfants;
+    for (int i = 0; i < fenetre->childCount(); ++i) {
+        QAccessibleInterface *enfant = fenetre->child(i);
+        QCOMPARE(fenetre->indexOfChild(enfant), i);
+        QCOMPARE(enfant->parent()->object(), f);
+        enfants << enfant->object()->objectName();
+    }
+    QVERIFY(enfants.contains(QStringLiteral("BtAggr")));
+    QVERIFY(enfants.contains(QStringLiteral("LblNoel")));
+    QVERIFY(!enfants.contains(QStringLiteral("CbRtre")));
+    QVERIFY(!enfants.contains(QStringLiteral("CbtAggr")));
+    QCOMPARE(fenetre->role(), QAccessible::Window);
+    QCOMPARE(fenetre->text(QAccessible::Name), QStringLiteral("Dorvane"));
+    // Folding and unfolding never shows them.
+    f->BtAggrClick(f->BtAggr);
+    f->BtAggrClick(f->BtAggr);
+    QVERIFY(f->CbRtre->isHidden() && f->CbtAggr->isHidden());
+    QCOMPARE(f->CbRtre->focusPolicy(), Qt::NoFocus);
 }
 
 DORVANE_TEST_MAIN(TestClavier)

@@ -276,8 +276,9 @@ void TestCouleurs::contrastes()
     for (const Ligne &ligne : lignes) {
         qInfo("%-26s %s sur %s  %5.2f:1", ligne.element, qPrintable(ligne.mesure.encre.name()),
               qPrintable(ligne.mesure.fond.name()), ligne.mesure.contraste);
-        // The light palette keeps the layout's own colours (measured in paletteClaire...).
-        if (derivee)
+        // The light palette keeps the layout's own colours (measured in paletteClaire...),
+        // all but the selected day's, which a person must read.
+        if (derivee || QByteArray(ligne.element).startsWith("jour choisi"))
             QVERIFY2(ligne.mesure.contraste >= ligne.seuil, ligne.element);
     }
     // Whatever the theme, the grid and caption stay aqua with dark text.
@@ -308,8 +309,13 @@ void TestCouleurs::paletteClaireCommeLaDisposition()
     QVERIFY(Proche(entete.encre, claire_.color(QPalette::WindowText)));
     QCOMPARE(Mesurer(grille, Cellule(2)).fond, clAqua);
     QVERIFY(Proche(Mesurer(grille, Cellule(2)).encre, claire_.color(QPalette::Text)));
-    QCOMPARE(Mesurer(grille, Cellule(10).adjusted(2, 2, -2, -2)).fond,
-             claire_.color(QPalette::Highlight));
+    // The selection keeps the system's hue, darkened no further than its white number needs.
+    const QColor selection = Mesurer(grille, Cellule(10).adjusted(2, 2, -2, -2)).fond;
+    const QColor systeme = claire_.color(QPalette::Highlight);
+    QVERIFY2(std::abs(selection.hslHue() - systeme.hslHue()) <= 2, qPrintable(selection.name()));
+    QVERIFY(Contraste(claire_.color(QPalette::HighlightedText), selection) >= ContrasteTexte);
+    QVERIFY2(Contraste(claire_.color(QPalette::HighlightedText), selection) < ContrasteTexte + 1,
+             qPrintable(selection.name()));
     for (std::size_t rang = 0; rang < 13; ++rang) {
         const QImage label = Rendu(f->LabelsFeries()[rang]);
         const Mesure m = Mesurer(label, label.rect());

@@ -190,7 +190,7 @@ void TestFVorlin::ordreDeTabulation()
     } while (controle != fenetre.Calendar1 && ordre.size() < 20);
     QCOMPARE(ordre, QStringList({"Calendar1", "ButtonPrevYr", "BitBtnPrevMnth", "btntoday",
                                  "BitBtnNextMnth", "ButtonNextYr", "BitBtnChgStrtDay", "BtAggr",
-                                 "CpR", "ChVisibleDem", "ChAide"}));
+                                 "CpR", "ChVisibleDem", "ChAide", "ListeFeries"}));
 }
 
 void TestFVorlin::demarrage()

@@ -1,4 +1,5 @@
 // Qt's headers come first: moc stumbles on <compare> (from dates.h) when it reads it before them.
+#include <QDate>
 #include <QHelpEvent>
 #include <QImage>
 #include <QSignalSpy>
@@ -130,35 +131,36 @@ void TstMonthgrid::keys_data()
 {
     QTest::addColumn<int>("depart");
     QTest::addColumn<int>("touche");
-    QTest::addColumn<int>("arrivee");
+    QTest::addColumn<QDate>("arrivee");
 
-    QTest::newRow("right") << 12 << int(Qt::Key_Right) << 13;
-    QTest::newRow("left") << 12 << int(Qt::Key_Left) << 11;
-    QTest::newRow("up") << 12 << int(Qt::Key_Up) << 5;
-    QTest::newRow("down") << 24 << int(Qt::Key_Down) << 31;
-    QTest::newRow("right at row end, no wrap") << 9 << int(Qt::Key_Right) << 9;
-    QTest::newRow("left at row start, no wrap") << 10 << int(Qt::Key_Left) << 10;
-    QTest::newRow("left onto a blank") << 1 << int(Qt::Key_Left) << 1;
-    QTest::newRow("up onto the header") << 2 << int(Qt::Key_Up) << 2;
-    QTest::newRow("down out of the grid") << 31 << int(Qt::Key_Down) << 31;
-    QTest::newRow("down onto a blank") << 26 << int(Qt::Key_Down) << 26;
-    QTest::newRow("home to the 1st") << 12 << int(Qt::Key_Home) << 1;
-    QTest::newRow("end to the 31st") << 12 << int(Qt::Key_End) << 31;
-    QTest::newRow("page down ignored") << 12 << int(Qt::Key_PageDown) << 12;
+    // March 2025 from the 1st to the 31st; the arrows carry into the weeks and months around.
+    QTest::newRow("right") << 12 << int(Qt::Key_Right) << QDate(2025, 3, 13);
+    QTest::newRow("left") << 12 << int(Qt::Key_Left) << QDate(2025, 3, 11);
+    QTest::newRow("up") << 12 << int(Qt::Key_Up) << QDate(2025, 3, 5);
+    QTest::newRow("down") << 24 << int(Qt::Key_Down) << QDate(2025, 3, 31);
+    QTest::newRow("right at row end, next week") << 9 << int(Qt::Key_Right) << QDate(2025, 3, 10);
+    QTest::newRow("left at row start, last week") << 10 << int(Qt::Key_Left) << QDate(2025, 3, 9);
+    QTest::newRow("left off the 1st") << 1 << int(Qt::Key_Left) << QDate(2025, 2, 28);
+    QTest::newRow("up off the first week") << 2 << int(Qt::Key_Up) << QDate(2025, 2, 23);
+    QTest::newRow("down off the last week") << 31 << int(Qt::Key_Down) << QDate(2025, 4, 7);
+    QTest::newRow("down into the next month") << 26 << int(Qt::Key_Down) << QDate(2025, 4, 2);
+    QTest::newRow("home to the 1st") << 12 << int(Qt::Key_Home) << QDate(2025, 3, 1);
+    QTest::newRow("end to the 31st") << 12 << int(Qt::Key_End) << QDate(2025, 3, 31);
+    QTest::newRow("page down ignored") << 12 << int(Qt::Key_PageDown) << QDate(2025, 3, 12);
 }
 
 void TstMonthgrid::keys()
 {
     QFETCH(int, depart);
     QFETCH(int, touche);
-    QFETCH(int, arrivee);
+    QFETCH(QDate, arrivee);
 
     grille->SetDate(2025, 3, depart);
     espion->clear();
     QTest::keyClick(grille, static_cast<Qt::Key>(touche));
-    QCOMPARE(grille->Day(), arrivee);
-    QCOMPARE(grille->Model().SelectedDay(), arrivee);
-    QCOMPARE(espion->count(), arrivee == depart ? 0 : 1);
+    QCOMPARE(QDate(grille->Year(), grille->Month(), grille->Day()), arrivee);
+    QCOMPARE(grille->Model().SelectedDay(), arrivee.day());
+    QCOMPARE(espion->count(), arrivee == QDate(2025, 3, depart) ? 0 : 1);
 }
 
 void TstMonthgrid::choosingTheDayOnShowSendsNothing()

@@ -75,7 +75,7 @@ void TstMonthgridAccessible::weeksAndWeekdaysAsATable()
     QCOMPARE(entete->text(QAccessible::Name), QStringLiteral("Dimanche"));
 
     QCOMPARE(Nom(0, 0), QString());
-    QCOMPARE(Nom(0, 6), QStringLiteral("Dimanche 1 Février 2026"));
+    QCOMPARE(Nom(0, 6), QStringLiteral("Dimanche premier Février 2026"));
     QCOMPARE(Nom(1, 0), QStringLiteral("Lundi 2 Février 2026"));
     QCOMPARE(Nom(4, 5), QStringLiteral("Samedi 28 Février 2026"));
     QCOMPARE(Nom(4, 6), QString());
@@ -99,11 +99,11 @@ void TstMonthgridAccessible::cellsFollowTheGridWithoutRebuilding()
     QAccessibleInterface *cellule = Table()->cellAt(0, 0);
     grille_->SetStartOfWeek(0);
     QCOMPARE(Table()->cellAt(0, 0), cellule);
-    QCOMPARE(cellule->text(QAccessible::Name), QStringLiteral("Dimanche 1 Février 2026"));
+    QCOMPARE(cellule->text(QAccessible::Name), QStringLiteral("Dimanche premier Février 2026"));
     QCOMPARE(Table()->columnDescription(0), QStringLiteral("Dimanche"));
 
     grille_->ChangeMonth(+1); // March 2026 also begins on a Sunday
-    QCOMPARE(cellule->text(QAccessible::Name), QStringLiteral("Dimanche 1 Mars 2026"));
+    QCOMPARE(cellule->text(QAccessible::Name), QStringLiteral("Dimanche premier Mars 2026"));
     QCOMPARE(Nom(4, 2), QStringLiteral("Mardi 31 Mars 2026"));
 }
 
