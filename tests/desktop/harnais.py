@@ -566,6 +566,10 @@ def deplace_cadre(w, x, y):
     if exterieure is None:
         raise Echec(f"la fenêtre {w} n'existe plus")
     largeur, hauteur = exterieure[2:]
+    # The window manager reads a client's move by the gravity the client gave: the frame's
+    # corner (north-west, ICCCM's default) or the client area's own (static).
+    if "Static" not in (_commande(["xprop", "-id", str(w), "WM_NORMAL_HINTS"]) or ""):
+        gauche = haut = 0
     _commande_ou_echec(["xdotool", "windowmove", str(w), str(x + gauche), str(y + haut)],
                        f"déplacement de {w}")
     attends_geometrie_exterieure(w, (x, y, largeur, hauteur))
