@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs tray_sni.py on a private virtual desktop that has no XEmbed tray: the panel there is the
 # StatusNotifierItem host of hote_sni.py.
-# Usage: tray_sni.sh PROGRAMME PYTHON3   (exit 77 where a tool or module is missing)
+# Usage: tray_sni.sh PROGRAMME PYTHON3 [SCRIPT]   (exit 77 where a tool or module is missing)
 set -euo pipefail
 programme=$1
 python=$2
+script=${3:-tray_sni.py}
 ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/../desktop/bureau.sh
 source "$ici/../desktop/bureau.sh"
@@ -17,4 +18,4 @@ fi
 # Skips (77) where a desktop tool is missing.
 bureau_demarre --sans-barre
 prepare_programme "$programme"
-PYTHONPATH="$ici" "$python" "$ici/tray_sni.py" "$PROGRAMME"
+PYTHONPATH="$ici" "$python" "$ici/$script" "$PROGRAMME"
