@@ -31,6 +31,10 @@ public:
     virtual bool VisibleDemCochee() const = 0;
     virtual void SetVisibleDemCochee(bool cochee) = 0;
 
+    // False where the desktop never tells a program where its window is (native Wayland): the
+    // save then leaves the stored position as it is, rather than write a place never known.
+    virtual bool PositionConnue() const { return true; }
+
     // The Region key's text as start-up read it, for the save to write it back unchanged; none
     // when the file had no such key, which the save then leaves out.
     virtual std::optional<std::string> RegionLue() const { return std::nullopt; }
@@ -45,6 +49,6 @@ void LitReglages(FenetreReglable &fenetre);
 // The Region key's text, or none when the file, the section or the key is missing. Apart from
 // LitReglages: what it holds is the window's to judge, and no bad number must lose it.
 std::optional<std::string> LitRegionLue();
-// Writes all seven keys, changed or not, and Region when the window read one; a failed write
-// is not reported.
+// Writes all seven keys, changed or not (the two position keys only where the window knows its
+// position), and Region when the window read one; a failed write is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

@@ -222,6 +222,11 @@ QPoint TForm::PositionEcran() const
             VersEcran(pos().y(), echelle.origine.y(), echelle.ratio)};
 }
 
+bool TForm::PositionConnue() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 int TForm::Left() const
 {
     return PositionEcran().x();

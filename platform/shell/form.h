@@ -37,6 +37,9 @@ public:
     // (those the X tools show), whatever scale Qt draws at.
     int Left() const;
     int Top() const;
+    // Whether the desktop tells where the window is: a native Wayland session never does, and
+    // places the window itself.
+    bool PositionConnue() const;
     void SetLeft(int gauche);
     void SetTop(int sommet);
     // Size of the outer window as the layout draws it: the client area is that size less the
