@@ -21,11 +21,13 @@ declare -A groupes=(
     # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus; the Debian
     # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
     # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
-    # and through that platform theme a desktop font of the user's choosing.
+    # and through that platform theme a desktop font of the user's choosing; MATE's window
+    # manager (a tall frame) and a Wayland compositor with Qt's Wayland platform.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         lintian appstream faketime
-        qt6ct adwaita-qt6"
+        qt6ct adwaita-qt6
+        marco mate-settings-daemon-common weston qt6-wayland"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )

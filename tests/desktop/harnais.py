@@ -156,9 +156,12 @@ class Bureau:
         if Bureau.courant is not None:
             raise Echec("un bureau tourne déjà")
         modules_ou_saut(accessibilite)
+        # gestionnaire: True (openbox), False (none) or a window manager's name ("marco").
         options = [o for o, voulu in (("--sans-gestionnaire", not gestionnaire),
                                       ("--sans-bus", not bus), ("--sans-barre", not barre),
                                       ("--accessibilite", accessibilite)) if voulu]
+        if isinstance(gestionnaire, str):
+            options.append(f"--gestionnaire={gestionnaire}")
         self._environnement_avant = dict(os.environ)
         self._processus = []
         self._service = subprocess.Popen(["bash", BUREAU_SH, "--service", *options],
