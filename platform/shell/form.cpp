@@ -157,6 +157,12 @@ int VersLogique(int ecran, int origine, qreal ratio)
 TForm::TForm(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
+    // Qt's own title bar on Wayland (Weston, GNOME) offers maximise on a fixed-size window,
+    // and Weston ends a program whose window then keeps its size. Qt reads this switch once,
+    // as it frames its first window; compositors that draw frames themselves (KWin, sway)
+    // still do.
+    if (!PositionConnue() && qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     // Qt keeps one copy of a factory however often it is installed.
     QAccessible::installFactory(RoleFenetre);
     qApp->installEventFilter(this);
@@ -196,6 +202,12 @@ void TForm::SetFocus()
     // cannot become the active one.
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A Wayland client is never told it was minimised or left on another workspace, and may
+    // not raise itself; a window mapped anew comes back on the workspace in view.
+    if (!PositionConnue() && isVisible() && !isActiveWindow()) {
+        hide();
+        show();
+    }
     AmeneSurLeBureauCourant(this);
     raise();
     activateWindow();
