@@ -6,6 +6,7 @@
 #   execution     running them on a machine without a display (make run)
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
+#   kwin          KDE's window manager with its Breeze frame (make test-kwin)
 # Without a group: construction, execution and tests.
 set -euo pipefail
 
@@ -29,6 +30,8 @@ declare -A groupes=(
         qt6ct adwaita-qt6
         marco mate-settings-daemon-common weston qt6-wayland"
     # The programs Dorvane is measured against, and the tools that measure it.
+    # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
+    [kwin]="kwin-x11 kwin-style-breeze"
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )
 
@@ -37,7 +40,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, execution, tests, bench)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, execution, tests, bench, kwin)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

@@ -250,6 +250,7 @@ _bureau_barre()
 #   --sans-gestionnaire   no openbox (no frames; trayer then docks without a window type)
 #   --sans-barre          no tray host
 #   --gestionnaire=marco  MATE's window manager (a taller frame) instead of openbox
+#   --gestionnaire=kwin   KDE's KWin (a title bar of 41 pixels, no side edges)
 #   --accessibilite       the accessibility bus that a GNOME or KDE session starts for screen
 #                         readers (AT-SPI), on the private session bus
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
@@ -268,6 +269,10 @@ bureau_demarre()
         --sans-barre) barre=0 ;;
         --gestionnaire=openbox) BUREAU_GESTIONNAIRE=(openbox) ;;
         --gestionnaire=marco) BUREAU_GESTIONNAIRE=(marco --no-composite --replace) ;;
+        --gestionnaire=kwin)
+            # No GPU here: KWin's Qt Quick parts (its outline, its OSD) draw in software.
+            export QT_QUICK_BACKEND=software
+            BUREAU_GESTIONNAIRE=(kwin_x11 --replace) ;;
         *) echec "bureau_demarre : option inconnue $option" ;;
         esac
     done

@@ -1,9 +1,9 @@
-"""Dorvane under a window manager whose frame is taller than openbox's (MATE's marco): the
+"""Dorvane under a window manager whose frame is taller than openbox's (MATE's marco, KWin): the
 client area keeps the whole layout and the frame adds to the outer size; hiding and showing
 again, folding and unfolding leave the window exactly where it was, and the saved place is
 the one it started at.
 
-Usage: flux_cadres.py DORVANE CAPTURES marco   (exit 77 where a tool is missing)
+Usage: flux_cadres.py DORVANE CAPTURES marco|kwin   (exit 77 where a tool is missing)
 """
 import sys
 
@@ -25,6 +25,7 @@ def parcours(flux):
     gauche, droite, haut, bas = h.attends(lambda: h.cadre(fenetre) != (0, 0, 0, 0)
                                           and h.cadre(fenetre), h.DELAI,
                                           "le gestionnaire ne publie pas de cadre")
+    print(f"   cadre (gauche, droite, haut, bas) : {gauche}, {droite}, {haut}, {bas}", flush=True)
     if haut <= 20:
         raise h.Echec(f"le cadre ({gauche}, {droite}, {haut}, {bas}) n'est pas plus haut que "
                       "celui d'openbox : le test ne montre rien")
