@@ -38,6 +38,7 @@ BUREAU_CODE_SORTIE=""
 _BUREAU_LANCEMENTS=0
 _BUREAU_AVEC_GESTIONNAIRE=1
 _BUREAU_SERVI=0
+BUREAU_GESTIONNAIRE=(openbox)
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
 outils_ou_saut()
@@ -253,6 +254,8 @@ _bureau_barre()
 #   --sans-bus            DBUS_SESSION_BUS_ADDRESS=disabled: instead of a private session bus
 #   --sans-gestionnaire   no openbox (no frames; trayer then docks without a window type)
 #   --sans-barre          no tray host
+#   --gestionnaire=marco  MATE's window manager (a taller frame) instead of openbox
+#   --gestionnaire=kwin   KDE's KWin (a title bar of 41 pixels, no side edges)
 #   --accessibilite       the accessibility bus that a GNOME or KDE session starts for screen
 #                         readers (AT-SPI), on the private session bus
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
@@ -269,12 +272,19 @@ bureau_demarre()
         --accessibilite) accessibilite=1 ;;
         --sans-gestionnaire) _BUREAU_AVEC_GESTIONNAIRE=0 ;;
         --sans-barre) barre=0 ;;
+        --gestionnaire=openbox) BUREAU_GESTIONNAIRE=(openbox) ;;
+        --gestionnaire=marco) BUREAU_GESTIONNAIRE=(marco --no-composite --replace) ;;
+        --gestionnaire=kwin)
+            # No GPU here: KWin's Qt Quick parts (its outline, its OSD) draw in software.
+            export QT_QUICK_BACKEND=software
+            BUREAU_GESTIONNAIRE=(kwin_x11 --replace) ;;
         *) echec "bureau_demarre : option inconnue $option" ;;
         esac
     done
     [[ -z $BUREAU_DOSSIER ]] || echec "bureau_demarre : un bureau tourne déjà ($BUREAU_AFFICHAGE)"
     outils_ou_saut "${BUREAU_OUTILS[@]}"
     ((!accessibilite)) || outils_ou_saut "$BUREAU_LANCEUR_ACCESSIBILITE"
+    outils_ou_saut "${BUREAU_GESTIONNAIRE[0]}"
 
     BUREAU_DOSSIER=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-bureau.XXXXXX") || echec "mktemp"
     trap 'bureau_arrete' EXIT
@@ -297,10 +307,10 @@ bureau_demarre()
         export DBUS_SESSION_BUS_ADDRESS=disabled:
     fi
     if ((_BUREAU_AVEC_GESTIONNAIRE)); then
-        _bureau_demarre_processus openbox openbox
+        _bureau_demarre_processus "${BUREAU_GESTIONNAIRE[0]}" "${BUREAU_GESTIONNAIRE[@]}"
         BUREAU_PID_GESTIONNAIRE=$BUREAU_DERNIER_PID
-        attends_que "$BUREAU_DELAI" "openbox ne prend pas l'écran $BUREAU_AFFICHAGE" \
-            _bureau_pret "$BUREAU_PID_GESTIONNAIRE" openbox gestionnaire_pret
+        attends_que "$BUREAU_DELAI" "${BUREAU_GESTIONNAIRE[0]} ne prend pas l'écran $BUREAU_AFFICHAGE" \
+            _bureau_pret "$BUREAU_PID_GESTIONNAIRE" "${BUREAU_GESTIONNAIRE[0]}" gestionnaire_pret
     fi
     ((barre)) && _bureau_barre
     if ((accessibilite)); then

@@ -6,6 +6,7 @@
 #   execution     running them on a machine without a display (make run)
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
+#   kwin          KDE's window manager with its Breeze frame (make test-kwin)
 # Without a group: construction, execution and tests.
 set -euo pipefail
 
@@ -24,14 +25,18 @@ declare -A groupes=(
     # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
     # and through that platform theme a desktop font of the user's choosing; the world's time
     # zones, for the days of 23 and 25 hours and the zones whose clocks change at midnight; the Orca screen
-    # reader with a French voice speaking into ALSA's null device.
+    # reader with a French voice speaking into ALSA's null device;
+    # MATE's window manager (a tall frame) and a Wayland compositor with Qt's Wayland platform.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         dbus-daemon lintian appstream faketime tzdata
         qt6ct adwaita-qt6
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng gir1.2-wnck-3.0
-        gir1.2-gtk-3.0 python3-speechd"
+        gir1.2-gtk-3.0 python3-speechd
+        marco mate-settings-daemon-common weston qt6-wayland"
     # The programs Dorvane is measured against, and the tools that measure it.
+    # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
+    [kwin]="kwin-x11 kwin-style-breeze"
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )
 
@@ -40,7 +45,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, execution, tests, bench)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, execution, tests, bench, kwin)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

@@ -53,8 +53,10 @@ void SauveReglages(const FenetreReglable &fenetre)
 {
     // One replacement of the file for the seven keys: never half a save on disk.
     const EcrituresGroupees unSeulRemplacement;
-    EcritIni(kSection, "FCPosition Gauche", IntToStr(fenetre.Gauche()));
-    EcritIni(kSection, "FCPosition Sommet", IntToStr(fenetre.Sommet()));
+    if (fenetre.PositionConnue()) {
+        EcritIni(kSection, "FCPosition Gauche", IntToStr(fenetre.Gauche()));
+        EcritIni(kSection, "FCPosition Sommet", IntToStr(fenetre.Sommet()));
+    }
     EcritIni(kSection, "Jour semaine", IntToStr(fenetre.StartOfWeek()));
     EcritIni(kSection, "MontreFeries", TexteBooleen(fenetre.MontreFeries()));
     EcritIni(kSection, "Copyright", fenetre.LigneCopyright());

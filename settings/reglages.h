@@ -40,6 +40,10 @@ public:
     virtual void SetNumerosSemaine(bool) {}
     virtual std::optional<bool> NumerosSemaineAEcrire() const { return std::nullopt; }
 
+    // False where the desktop never tells a program where its window is (native Wayland): the
+    // save then leaves the stored position as it is, rather than write a place never known.
+    virtual bool PositionConnue() const { return true; }
+
 protected:
     ~FenetreReglable() = default;
 };
@@ -50,6 +54,7 @@ void LitReglages(FenetreReglable &fenetre);
 // The Region key's text, or none when the file, the section or the key is missing. Apart from
 // LitReglages: what it holds is the window's to judge, and no bad number must lose it.
 std::optional<std::string> LitRegionLue();
-// Writes all seven keys, changed or not, and Region and NumerosSemaine once the user chose them
-// in the tray menu; a failed write is not reported.
+// Writes all seven keys, changed or not (the two position keys only where the window knows its
+// position), and Region and NumerosSemaine once the user chose them in the tray menu; a failed
+// write is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

@@ -793,6 +793,7 @@ void TFVorlin::SauveReglages()
     ::SauveReglages(*this);
 }
 
+bool TFVorlin::PositionConnue() const { return TForm::PositionConnue(); }
 int TFVorlin::Gauche() const { return Left(); }
 void TFVorlin::SetGauche(int gauche) { SetLeft(gauche); }
 int TFVorlin::Sommet() const { return Top(); }

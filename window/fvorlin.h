@@ -161,6 +161,7 @@ private:
     void LieEvenements();
 
     // What the settings need of the window.
+    bool PositionConnue() const override;
     int Gauche() const override;
     void SetGauche(int gauche) override;
     int Sommet() const override;

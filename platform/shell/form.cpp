@@ -120,29 +120,6 @@ int Sature(std::int64_t valeur)
                                                      std::numeric_limits<int>::max()));
 }
 
-// The four widths of the frame the window manager put around `fenetre`, in the screen's
-// pixels, as EWMH window managers publish them.
-std::optional<QMargins> CadrePublie(const QWidget *fenetre)
-{
-    xcb_connection_t *connexion = ConnexionX11();
-    if (!connexion || !fenetre->testAttribute(Qt::WA_WState_Created))
-        return std::nullopt;
-    const xcb_atom_t nom = Atome(connexion, "_NET_FRAME_EXTENTS");
-    if (nom == XCB_ATOM_NONE)
-        return std::nullopt;
-    const ReponseXcb<xcb_get_property_reply_t> valeur(
-        xcb_get_property_reply(connexion,
-                               xcb_get_property(connexion, false, xcb_window_t(fenetre->winId()),
-                                                nom, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
-    if (!valeur || valeur->format != 32 || xcb_get_property_value_length(valeur.get()) != 16)
-        return std::nullopt;
-    const auto *largeurs = static_cast<const quint32 *>(xcb_get_property_value(valeur.get()));
-    // left, right, top, bottom
-    return QMargins(int(largeurs[0]), int(largeurs[2]), int(largeurs[1]), int(largeurs[3]));
-}
-
 // Qt places a window in logical pixels measured from its screen's top left corner, which the
 // screen's logical and native geometries share; the screen's pixels are those times its ratio.
 struct Echelle
@@ -164,6 +141,12 @@ int VersEcran(int logique, int origine, qreal ratio)
     return Sature(origine + qRound64((std::int64_t{logique} - origine) * ratio));
 }
 
+// The frame the outer sizes were drawn with (openbox's: 1-px edges, a 20-px title bar). The
+// client area is the outer size less this frame, whatever frame the desktop then draws
+// around it: a tall title bar (KWin, mutter) adds to the outer size instead of cutting the
+// bottom row off.
+constexpr QMargins CadreDeLaDisposition(1, 20, 1, 1);
+
 int VersLogique(int ecran, int origine, qreal ratio)
 {
     return Sature(origine + qRound64((std::int64_t{ecran} - origine) / ratio));
@@ -174,6 +157,12 @@ int VersLogique(int ecran, int origine, qreal ratio)
 TForm::TForm(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
+    // Qt's own title bar on Wayland (Weston, GNOME) offers maximise on a fixed-size window,
+    // and Weston ends a program whose window then keeps its size. Qt reads this switch once,
+    // as it frames its first window; compositors that draw frames themselves (KWin, sway)
+    // still do.
+    if (!PositionConnue() && qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     // Qt keeps one copy of a factory however often it is installed.
     QAccessible::installFactory(RoleFenetre);
     qApp->installEventFilter(this);
@@ -213,6 +202,12 @@ void TForm::SetFocus()
     // cannot become the active one.
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A Wayland client is never told it was minimised or left on another workspace, and may
+    // not raise itself; a window mapped anew comes back on the workspace in view.
+    if (!PositionConnue() && isVisible() && !isActiveWindow()) {
+        hide();
+        show();
+    }
     AmeneSurLeBureauCourant(this);
     raise();
     activateWindow();
@@ -237,6 +232,11 @@ QPoint TForm::PositionEcran() const
     const Echelle echelle = EchelleEcran(this);
     return {VersEcran(pos().x(), echelle.origine.x(), echelle.ratio),
             VersEcran(pos().y(), echelle.origine.y(), echelle.ratio)};
+}
+
+bool TForm::PositionConnue() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 int TForm::Left() const
@@ -275,10 +275,10 @@ void TForm::SetHeight(int hauteur)
 
 void TForm::AppliqueTailleExterieure()
 {
-    // Qt sizes the client area; the frame is the desktop's and may only become known once the
-    // window manager has framed the window, so the margins are taken again whenever they move.
-    cadreApplique_ = MargesCadre();
-    const QMargins cadre = CadreEcran();
+    // Set before the window shows and when the layout changes, never in answer to the window
+    // manager framing it: a new fixed size on a shown window makes marco and mutter place it
+    // again, a title bar higher each time.
+    const QMargins cadre = CadreDeLaDisposition;
     const double echelle = EchelleDisposition();
     const auto client = [echelle](int exterieure, int cadreAvant, int cadreApres) {
         return Sature(std::llround(
@@ -293,25 +293,6 @@ void TForm::AppliqueTailleExterieure()
                  tailleExterieure_.height() > 0
                      ? client(tailleExterieure_.height(), cadre.top(), cadre.bottom())
                      : Ecart(actuelle.top(), actuelle.bottom()) + 1);
-}
-
-QMargins TForm::CadreEcran() const
-{
-    if (const auto publie = CadrePublie(this))
-        return *publie;
-    // Qt's own margins, in logical pixels: as close as they come without the window manager's.
-    const QMargins marges = MargesCadre();
-    const qreal ratio = devicePixelRatioF();
-    return {qRound(marges.left() * ratio), qRound(marges.top() * ratio),
-            qRound(marges.right() * ratio), qRound(marges.bottom() * ratio)};
-}
-
-QMargins TForm::MargesCadre() const
-{
-    const QRect cadre = frameGeometry();
-    const QRect client = geometry();
-    return {Ecart(cadre.left(), client.left()), Ecart(cadre.top(), client.top()),
-            Ecart(client.right(), cadre.right()), Ecart(client.bottom(), cadre.bottom())};
 }
 
 void TForm::closeEvent(QCloseEvent *evenement)
@@ -329,12 +310,6 @@ bool TForm::event(QEvent *evenement)
         // A hidden window asked to become active is activated only once it is mapped, after
         // its box was: the box, which holds the keyboard while it is open, would lose it.
         PasseLaMainASaBoite();
-        break;
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (!tailleExterieure_.isEmpty() && MargesCadre() != cadreApplique_)
-            AppliqueTailleExterieure();
         break;
     case QEvent::ApplicationFontChange:
         // A form whose font follows the layout's scale has set it by now (in its own event()),

@@ -37,19 +37,19 @@ public:
     // (those the X tools show), whatever scale Qt draws at.
     int Left() const;
     int Top() const;
+    // Whether the desktop tells where the window is: a native Wayland session never does, and
+    // places the window itself.
+    bool PositionConnue() const;
     void SetLeft(int gauche);
     void SetTop(int sommet);
     // Size of the outer window as the layout draws it: the client area is that size less the
-    // frame as it is at a scale of 1, then scaled with the layout (EchelleDisposition). The
-    // window manager's frame keeps its size in the screen's pixels whatever Qt's scale, so the
-    // client area stays the layout's at every scale and the frame never eats into it.
+    // frame the layout was drawn with, then scaled with the layout (EchelleDisposition). The
+    // window manager's own frame comes around it, in the screen's pixels whatever Qt's scale,
+    // so it never eats into the client area.
     void SetWidth(int largeur);
     void SetHeight(int hauteur);
 
 protected:
-    // The window manager's frame, in the screen's own pixels.
-    virtual QMargins CadreEcran() const;
-
     void closeEvent(QCloseEvent *evenement) override;
     bool event(QEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
@@ -59,9 +59,7 @@ private:
     // the keyboard.
     void PasseLaMainASaBoite();
     void AppliqueTailleExterieure();
-    QMargins MargesCadre() const;
     QPoint PositionEcran() const;
 
     QSize tailleExterieure_;
-    QMargins cadreApplique_;
 };

@@ -1,24 +1,175 @@
 #include "trayicon.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString WatcherSni = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+xcb_connection_t *ConnexionX11()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atome(xcb_connection_t *x11, const QByteArray &nom)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atome(
+        xcb_intern_atom_reply(x11, xcb_intern_atom(x11, false, uint16_t(nom.size()), nom.constData()),
+                              nullptr),
+        &std::free);
+    return atome ? atome->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The selection an XEmbed tray owns; Dorvane's sessions have one X screen (each monitor an
+// output of it), the first.
+const QByteArray SelectionTray = QByteArrayLiteral("_NET_SYSTEM_TRAY_S0");
+
+// A tray that starts announces itself to every client with a MANAGER message on the root
+// window, which Qt already listens to for its own XEmbed icon.
+class GuetteurXEmbed : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    GuetteurXEmbed(QObject *parent, std::function<void()> arrive)
+        : QObject(parent)
+        , arrive_(std::move(arrive))
+    {
+        if (xcb_connection_t *x11 = ConnexionX11()) {
+            manager_ = Atome(x11, "MANAGER");
+            selection_ = Atome(x11, SelectionTray);
+        }
+        qApp->installNativeEventFilter(this);
+    }
+    ~GuetteurXEmbed() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || manager_ == XCB_ATOM_NONE)
+            return false;
+        const auto *evenement = static_cast<const xcb_generic_event_t *>(message);
+        if ((evenement->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (client->type == manager_ && client->format == 32
+            && client->data.data32[1] == selection_)
+            // Not from inside the filter: Qt docks its icon from the same event.
+            QMetaObject::invokeMethod(this, arrive_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> arrive_;
+    xcb_atom_t manager_ = XCB_ATOM_NONE;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
+// At most 63 characters show, of each line.
+QString TexteMontre(const QString &hint)
+{
+    QStringList lignes = hint.split(QLatin1Char('\n'));
+    for (QString &ligne : lignes)
+        ligne.truncate(63);
+    return lignes.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 bool EstWidgetIconeTray(const QObject *objet)
 {
     return objet && objet->inherits("QSystemTrayIconSys");
 }
 
+bool HoteSniPresent()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(WatcherSni).value();
+}
+
+bool TrayXEmbedPresent()
+{
+    xcb_connection_t *x11 = ConnexionX11();
+    if (!x11)
+        return false;
+    const xcb_atom_t selection = Atome(x11, SelectionTray);
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> proprietaire(
+        xcb_get_selection_owner_reply(x11, xcb_get_selection_owner(x11, selection), nullptr),
+        &std::free);
+    return proprietaire && proprietaire->owner != XCB_WINDOW_NONE;
+}
+
 TRxTrayIcon::TRxTrayIcon(QObject *owner)
     : QObject(owner)
-    , icone_(new QSystemTrayIcon(this))
 {
-    connect(icone_, &QSystemTrayIcon::activated, this, &TRxTrayIcon::Activation);
     qApp->installEventFilter(this);
+    GuetteLesHotes();
+    const QString plateforme = QGuiApplication::platformName();
+    const bool sansTray = !HoteSniPresent()
+        && (plateforme.startsWith(QLatin1String("wayland"))
+            || (plateforme == QLatin1String("xcb") && !TrayXEmbedPresent()));
+    if (!sansTray)
+        CreeIcone();
+}
+
+void TRxTrayIcon::GuetteLesHotes()
+{
+    guetteurSni_ = new QDBusServiceWatcher(WatcherSni, QDBusConnection::sessionBus(),
+                                           QDBusServiceWatcher::WatchForRegistration, this);
+    connect(guetteurSni_, &QDBusServiceWatcher::serviceRegistered, this,
+            &TRxTrayIcon::HoteSniArrive);
+    if (ConnexionX11())
+        new GuetteurXEmbed(this, [this] { TrayXEmbedArrive(); });
+}
+
+void TRxTrayIcon::CreeIcone()
+{
+    const bool visible = icone_ && icone_->isVisible();
+    delete icone_;
+    // Qt's own choice between the two protocols is taken here, the first time, for good.
+    if (!parSniConnu_) {
+        parSni_ = HoteSniPresent();
+        parSniConnu_ = true;
+    }
+    icone_ = new QSystemTrayIcon(this);
+    connect(icone_, &QSystemTrayIcon::activated, this, &TRxTrayIcon::Activation);
+    icone_->setIcon(image_);
+    icone_->setContextMenu(menu_);
+    icone_->setToolTip(TexteMontre(hint_));
+    if (visible)
+        icone_->setVisible(true);
+    else
+        AppliqueVisibilite();
+}
+
+void TRxTrayIcon::HoteSniArrive()
+{
+    // A StatusNotifierItem icon is told again to a host that restarted; an XEmbed one stays
+    // with the XEmbed tray (or the host's proxy for it).
+    if (!icone_ || parSni_)
+        CreeIcone();
+}
+
+void TRxTrayIcon::TrayXEmbedArrive()
+{
+    if (!icone_)
+        CreeIcone();
 }
 
 void TRxTrayIcon::SetActive(bool actif)
@@ -29,6 +180,9 @@ void TRxTrayIcon::SetActive(bool actif)
 
 void TRxTrayIcon::SetIcon(const QIcon &icone)
 {
+    image_ = icone;
+    if (!icone_)
+        return;
     icone_->setIcon(icone);
     AppliqueVisibilite();
 }
@@ -36,7 +190,8 @@ void TRxTrayIcon::SetIcon(const QIcon &icone)
 void TRxTrayIcon::SetPopupMenu(QMenu *menu)
 {
     menu_ = menu;
-    icone_->setContextMenu(menu);
+    if (icone_)
+        icone_->setContextMenu(menu);
 }
 
 void TRxTrayIcon::SetHint(const QString &hint)
@@ -44,16 +199,15 @@ void TRxTrayIcon::SetHint(const QString &hint)
     if (hint == hint_)
         return;
     hint_ = hint;
-    // At most 63 characters show, of each line.
-    QStringList lignes = hint.split(QLatin1Char('\n'));
-    for (QString &ligne : lignes)
-        ligne.truncate(63);
-    icone_->setToolTip(lignes.join(QLatin1Char('\n')));
+    if (icone_)
+        icone_->setToolTip(TexteMontre(hint_));
     ++misesAJour_;
 }
 
 void TRxTrayIcon::AppliqueVisibilite()
 {
+    if (!icone_)
+        return;
     const bool visible = actif_ && !icone_->icon().isNull();
     if (visible == icone_->isVisible())
         return;
@@ -67,7 +221,9 @@ void TRxTrayIcon::AppliqueVisibilite()
 
 void TRxTrayIcon::SuitLeJour()
 {
-    if (icone_->isVisible() && ParStatusNotifier())
+    // An XEmbed tray's tip is set from the first hover, but a host's proxy for it (KDE, LXQt)
+    // never hovers: both kinds get the date as the icon appears.
+    if (icone_ && icone_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
         NouveauJour();
 }
 
@@ -75,11 +231,6 @@ bool TRxTrayIcon::DansTrayXEmbed() const
 {
     const auto widgets = QApplication::topLevelWidgets();
     return std::any_of(widgets.begin(), widgets.end(), EstWidgetIconeTray);
-}
-
-bool TRxTrayIcon::ParStatusNotifier() const
-{
-    return QSystemTrayIcon::isSystemTrayAvailable() && !DansTrayXEmbed();
 }
 
 void TRxTrayIcon::Activation(QSystemTrayIcon::ActivationReason raison)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDBusServiceWatcher;
 class QMenu;
 
 // The notification-area icon. On an XEmbed tray (a widget docked into the tray host) double
@@ -16,6 +17,11 @@ class QMenu;
 // double click, and the pointer-move event is raised when the icon appears and at each new
 // local day (SuitLeJour, called by whoever follows the date), so that the tip keeps showing
 // today's date.
+//
+// Qt settles between the two kinds of tray once per process, as the first icon is made: an icon
+// made before any tray host is there would never show (Wayland has no XEmbed to fall back on).
+// The icon is therefore made only once a host is there, and made again when a
+// StatusNotifierItem host comes back after a restart.
 class TRxTrayIcon : public QObject
 {
     Q_OBJECT
@@ -47,19 +53,31 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
+    void GuetteLesHotes();
+    void CreeIcone();
+    void HoteSniArrive();
+    void TrayXEmbedArrive();
     void AppliqueVisibilite();
     void Activation(QSystemTrayIcon::ActivationReason raison);
     void DoubleClic();
     void NouveauJour();
     bool DansTrayXEmbed() const;
-    bool ParStatusNotifier() const;
 
-    QSystemTrayIcon *icone_;
+    QSystemTrayIcon *icone_ = nullptr;
+    QDBusServiceWatcher *guetteurSni_ = nullptr;
+    QIcon image_;
     QMenu *menu_ = nullptr;
     QString hint_;
     bool actif_ = true;
+    bool parSni_ = false;
+    bool parSniConnu_ = false;
     int misesAJour_ = 0;
 };
+
+// Whether a StatusNotifierItem host (its watcher) is on the session bus.
+bool HoteSniPresent();
+// Whether an XEmbed tray owns the screen's tray selection (X11 only).
+bool TrayXEmbedPresent();
 
 // The widget Qt docks into an XEmbed tray host; Qt recreates it when the host restarts, so it
 // is recognised by its class, never remembered.

@@ -165,9 +165,12 @@ class Bureau:
         if Bureau.courant is not None:
             raise Echec("un bureau tourne déjà")
         modules_ou_saut(accessibilite)
+        # gestionnaire: True (openbox), False (none) or a window manager's name ("marco").
         options = [o for o, voulu in (("--sans-gestionnaire", not gestionnaire),
                                       ("--sans-bus", not bus), ("--sans-barre", not barre),
                                       ("--accessibilite", accessibilite)) if voulu]
+        if isinstance(gestionnaire, str):
+            options.append(f"--gestionnaire={gestionnaire}")
         self._environnement_avant = dict(os.environ)
         self._processus = []
         self._service = subprocess.Popen(["bash", BUREAU_SH, "--service", *options],
@@ -507,6 +510,10 @@ def deplace_cadre(w, x, y):
     if exterieure is None:
         raise Echec(f"la fenêtre {w} n'existe plus")
     largeur, hauteur = exterieure[2:]
+    # The window manager reads a client's move by the gravity the client gave: the frame's
+    # corner (north-west, ICCCM's default) or the client area's own (static).
+    if "Static" not in (_commande(["xprop", "-id", str(w), "WM_NORMAL_HINTS"]) or ""):
+        gauche = haut = 0
     _commande_ou_echec(["xdotool", "windowmove", str(w), str(x + gauche), str(y + haut)],
                        f"déplacement de {w}")
     attends_geometrie_exterieure(w, (x, y, largeur, hauteur))

@@ -63,7 +63,8 @@ class HoteSni:
             "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
             "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE, self._proprietaire_change)
         # Like a real panel: the watcher's name, and a host name of its own.
-        for nom in (SERVICE_WATCHER, f"org.kde.StatusNotifierHost-{os.getpid()}"):
+        self._noms = (SERVICE_WATCHER, f"org.kde.StatusNotifierHost-{os.getpid()}")
+        for nom in self._noms:
             reponse = self._bus_dbus("RequestName", GLib.Variant("(su)", (nom, 4)), "(u)")
             if reponse[0] != 1:
                 raise ErreurHote(f"le nom {nom} est déjà pris sur le bus")
@@ -71,7 +72,8 @@ class HoteSni:
     def ferme(self):
         self.bus.signal_unsubscribe(self._abonnement)
         self.bus.unregister_object(self._enregistrement)
-        self._bus_dbus("ReleaseName", GLib.Variant("(s)", (SERVICE_WATCHER,)), "(u)")
+        for nom in self._noms:
+            self._bus_dbus("ReleaseName", GLib.Variant("(s)", (nom,)), "(u)")
 
     # ---- the watcher's side -----------------------------------------------------------------
 

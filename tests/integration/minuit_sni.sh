@@ -5,6 +5,7 @@
 set -euo pipefail
 programme=$1
 python=$2
+script=${3:-tray_sni.py}
 ici=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/../desktop/bureau.sh
 source "$ici/../desktop/bureau.sh"

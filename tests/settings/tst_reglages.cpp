@@ -23,6 +23,7 @@ class FenetreFactice final : public FenetreReglable
 public:
     int gauche = 412;
     int sommet = 233;
+    bool positionConnue = true;
     std::uint8_t startOfWeek = 0;
     bool montreFeries = false;
     bool aideCochee = true;
@@ -31,6 +32,7 @@ public:
     std::string ligneCopyright = "Dorvane © 2025 — Zoé Martin";
     QStringList journal;
 
+    bool PositionConnue() const override { return positionConnue; }
     int Gauche() const override { return gauche; }
     void SetGauche(int valeur) override
     {
@@ -130,6 +132,8 @@ private slots:
     void lectureSuivieDeSauvegarde();
     void sauvegardeDansUnFichierExistant();
     void sauvegardeSansDroitDEcriture();
+    void positionInconnue_data();
+    void positionInconnue();
 
 private:
     QString Fichier() const { return dossier_->filePath("dorvane.INI"); }
@@ -389,6 +393,41 @@ void TstReglages::sauvegardeSansDroitDEcriture()
 
     QCOMPARE(Contenu(), avant);
     QCOMPARE(QDir(dossier_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dorvane.INI"});
+}
+
+void TstReglages::positionInconnue_data()
+{
+    QTest::addColumn<QByteArray>("avant");
+    QTest::addColumn<QByteArray>("apres");
+
+    // The window reports 0, 0 (sway) or -3, -30 (Weston), places it never knew.
+    QTest::newRow("texts kept byte for byte, in their place")
+        << QByteArray("[Calendrier]\r\nFCPosition Gauche=0300\r\nFCPosition Sommet=-045\r\n"
+                      "MontreFiche=False\r\n")
+        << "[Calendrier]\r\nFCPosition Gauche=0300\r\nFCPosition Sommet=-045\r\n"
+           "MontreFiche=False\r\nJour semaine=1\r\nMontreFeries=True\r\nCopyright="
+           + kCopyright + "\r\nMontreAide=True\r\n";
+    QTest::newRow("missing keys stay missing")
+        << QByteArray("[Calendrier]\r\nJour semaine=2\r\n")
+        << "[Calendrier]\r\nJour semaine=2\r\nMontreFeries=True\r\nCopyright=" + kCopyright
+           + "\r\nMontreAide=True\r\nMontreFiche=True\r\n";
+}
+
+// Where the window cannot know its place, a save leaves the stored one for the next session
+// that can.
+void TstReglages::positionInconnue()
+{
+    QFETCH(QByteArray, avant);
+    QFETCH(QByteArray, apres);
+
+    Ecrit(avant);
+    FenetreFactice fenetre;
+    LitReglages(fenetre);
+    fenetre.positionConnue = false;
+    fenetre.gauche = -3;
+    fenetre.sommet = -30;
+    SauveReglages(fenetre);
+    QCOMPARE(Contenu(), apres);
 }
 
 QTEST_GUILESS_MAIN(TstReglages)

@@ -17,12 +17,11 @@
 
 namespace {
 
-// Openbox's frame, in the screen's pixels: offscreen windows have none. Its title bar and lower
-// edge leave the folded client area 199 pixels high, one short of the check boxes.
+// The outer sizes are drawn with openbox's frame, whatever frame the desktop draws: its title
+// bar and lower edge leave the folded client area 199 pixels high, one short of the check
+// boxes.
 class FenetreEncadree : public TFVorlin
 {
-protected:
-    QMargins CadreEcran() const override { return {1, 20, 1, 1}; }
 };
 
 QRect AEchelle(const QRect &dessin, double rapport)

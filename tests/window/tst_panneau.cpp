@@ -46,26 +46,28 @@ private slots:
     void aPropos();
 };
 
+// The sizes are the client areas the outer sizes 500 x 250 and 250 x 220 leave inside
+// openbox's frame; the desktop's frame (offscreen's here) comes around them.
 void TestPanneau::plierDeplier()
 {
     TFVorlin *f = NouvelleFenetre();
     f->SetVisible(true);
     QVERIFY(QTest::qWaitForWindowExposed(f));
     const QPoint coin = f->frameGeometry().topLeft();
-    QCOMPARE(f->frameGeometry().size(), QSize(500, 250));
+    QCOMPARE(f->size(), QSize(498, 229));
     QCOMPARE(Hint(f->BtAggr), QStringLiteral("Cache jours fériés."));
     QCOMPARE(f->BtAggr->icon().cacheKey(), f->CbtAggr->icon().cacheKey());
 
     QTest::mouseClick(f->BtAggr, Qt::LeftButton);
     QVERIFY(!MontreFeries);
-    QTRY_COMPARE(f->frameGeometry().size(), QSize(250, 220));
+    QTRY_COMPARE(f->size(), QSize(248, 199));
     QCOMPARE(f->frameGeometry().topLeft(), coin);
     QCOMPARE(Hint(f->BtAggr), QStringLiteral("Affiche jours fériés."));
     QCOMPARE(f->BtAggr->icon().cacheKey(), f->CbRtre->icon().cacheKey());
 
     QTest::mouseClick(f->BtAggr, Qt::LeftButton);
     QVERIFY(MontreFeries);
-    QTRY_COMPARE(f->frameGeometry().size(), QSize(500, 250));
+    QTRY_COMPARE(f->size(), QSize(498, 229));
     QCOMPARE(f->frameGeometry().topLeft(), coin);
     QCOMPARE(Hint(f->BtAggr), QStringLiteral("Cache jours fériés."));
     QCOMPARE(f->BtAggr->icon().cacheKey(), f->CbtAggr->icon().cacheKey());
@@ -89,7 +91,7 @@ void TestPanneau::casesHorsDuPli()
     QVERIFY(QTest::qWaitForWindowExposed(f));
     f->ChVisibleDem->SetChecked(false);
     f->BtAggrClick(f->BtAggr);
-    QTRY_COMPARE(f->frameGeometry().size(), QSize(250, 220));
+    QTRY_COMPARE(f->size(), QSize(248, 199));
     // The check boxes fall below a real title bar (the desktop layer shows it); the offscreen
     // frame has none.
     for (TLabel *hors : f->LabelsFeries())

@@ -1,0 +1,104 @@
+"""A StatusNotifierItem host that comes after Dorvane, as a panel started by the same session
+autostart does, and that later restarts: Dorvane's icon is registered with the host as soon as
+it is there, and again with the host that replaces it, its tip giving today's date; its menu's
+"Fermer" then ends the program.
+
+Usage: tray_sni_tardif.py PROGRAMME   (on a running virtual desktop, no tray, its own bus)
+"""
+import datetime
+import os
+import subprocess
+import sys
+import time
+
+from hote_sni import HoteSni, ErreurHote
+from tray_sni import date_longue, echec, fenetre_visible
+
+# Only a broken program waits this long: the machine may be loaded.
+DELAI = 60
+
+
+def attends(condition, message):
+    fin = time.monotonic() + DELAI
+    while time.monotonic() < fin:
+        valeur = condition()
+        if valeur:
+            return valeur
+        time.sleep(0.1)
+    echec(f"{message} (après {DELAI} s)")
+
+
+def principal(programme):
+    ini = programme + ".INI"
+    with open(ini, "wb") as fichier:
+        fichier.write(b"[Calendrier]\r\nFCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"
+                      b"MontreFiche=True\r\n")
+    environnement = {k: v for k, v in os.environ.items()
+                     if not k.startswith("LC_") and k not in ("LANGUAGE",)}
+    environnement["LANG"] = "C"
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
+    environnement["LSAN_OPTIONS"] = ":".join(
+        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
+    journal_chemin = os.path.join(os.path.dirname(programme), "dorvane.log")
+    with open(journal_chemin, "wb") as journal:
+        processus = subprocess.Popen([programme], env=environnement, stdout=journal,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    try:
+        etapes(processus)
+    except ErreurHote as erreur:
+        with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
+            fin_journal = journal.read()[-2000:]
+        print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
+        return 1
+    finally:
+        if processus.poll() is None:
+            processus.kill()
+            processus.wait()
+    print("Dorvane et un hôte StatusNotifierItem venu après lui : vérifié.")
+    return 0
+
+
+def etapes(processus):
+    def vivant():
+        if processus.poll() is not None:
+            echec(f"Dorvane s'est arrêté (code {processus.returncode})")
+        return True
+
+    print("== Dorvane démarre sans aucune zone de notification")
+    # The window shows once start-up is over: whatever Dorvane makes of a missing tray, it
+    # has made it by then.
+    attends(lambda: vivant() and fenetre_visible(), "la fenêtre ne s'affiche pas au démarrage")
+
+    item = None
+    for tour in ("premier hôte, venu après Dorvane", "hôte redémarré"):
+        print(f"== {tour}")
+        hote = HoteSni()
+        item = hote.attends(lambda: vivant() and next(
+            (i for i in hote.items if hote.pid(i) == processus.pid), None), DELAI,
+            f"{tour} : Dorvane n'inscrit pas son icône auprès de l'hôte")
+        avant = datetime.date.today()
+        _nom, _images, bulle, _texte = hote.proprietes(item)["ToolTip"]
+        apres = datetime.date.today()
+        if bulle not in {date_longue(avant), date_longue(apres)}:
+            echec(f"{tour} : infobulle « {bulle} » au lieu de « {date_longue(apres)} »")
+        print(f"   icône inscrite, infobulle « {bulle} »")
+        if tour == "hôte redémarré":
+            break
+        hote.ferme()
+
+    print("== « Fermer » du menu de l'hôte redémarré termine Dorvane")
+    _racine, _proprietes, enfants = hote.menu(item)
+    fermer = next((i for i, p, _s in enfants if p.get("label") == "Fe_rmer"), None)
+    if fermer is None:
+        echec("le menu de l'icône n'a pas d'entrée « Fermer »")
+    hote.clique_menu(item, fermer)
+    try:
+        code = processus.wait(timeout=DELAI)
+    except subprocess.TimeoutExpired:
+        echec("« Fermer » ne termine pas Dorvane")
+    if code != 0:
+        echec(f"Dorvane s'est terminé avec le code {code}")
+
+
+if __name__ == "__main__":
+    sys.exit(principal(sys.argv[1]))
