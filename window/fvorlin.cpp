@@ -535,11 +535,16 @@ void TFVorlin::CalculeFeries()
 
 void TFVorlin::LitReglages()
 {
+    // A bad number ends the load half way, and the next close writes that state back: the keys
+    // before it as read, the others as the layout has them.
+    reglagesLus_ = true;
     ::LitReglages(*this);
 }
 
 void TFVorlin::SauveReglages()
 {
+    if (!reglagesLus_)
+        return;
     ::SauveReglages(*this);
 }
 

@@ -146,6 +146,9 @@ private:
 
     std::optional<std::string> regionLue_;
     const Region *region_;
+    // Until start-up has read the settings, the window holds the layout's values, not the
+    // user's: a close request then (from a start-up box) must leave the file alone.
+    bool reglagesLus_ = false;
 
 
     CouleursFenetre couleurs_{};
