@@ -84,6 +84,8 @@ class TestBoitesDemarrage : public QObject
 private slots:
     void fermetureSousLaBoite_data();
     void fermetureSousLaBoite();
+    void balisesCitees_data();
+    void balisesCitees();
 };
 
 void TestBoitesDemarrage::fermetureSousLaBoite_data()
@@ -162,6 +164,34 @@ void TestBoitesDemarrage::fermetureSousLaBoite()
     QCOMPARE(SansCopyright(Contenu()), attendu);
     // A close query alone ends nothing; every other request ends the program.
     QCOMPARE(termine, fermeture != RequeteDeSession);
+}
+
+void TestBoitesDemarrage::balisesCitees_data()
+{
+    QTest::addColumn<QByteArray>("reglages");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("region") << QByteArray("[Calendrier]\r\nRegion=<img src=\"/dev/zero\">\r\n")
+                            << QStringLiteral("La région « <img src=\"/dev/zero\"> » des réglages");
+    QTest::newRow("number") << QByteArray("[Calendrier]\r\nFCPosition Gauche=<b>1</b>\r\n")
+                            << QStringLiteral("'<b>1</b>' n'est pas une valeur entière correcte.");
+}
+
+// Both boxes quote the file as it is, tags and all, and load nothing the tags name.
+void TestBoitesDemarrage::balisesCitees()
+{
+    QFETCH(QByteArray, reglages);
+    QFETCH(QString, texte);
+    QString vu;
+    Qt::TextFormat format = Qt::AutoText;
+    AvecBoiteModale([&] { NouvelleFenetre(reglages); }, [&](QDialog *boite) {
+        auto *messageBox = qobject_cast<QMessageBox *>(boite);
+        QVERIFY(QTest::qWaitForWindowExposed(messageBox));
+        vu = messageBox->text();
+        format = messageBox->textFormat();
+        boite->accept();
+    });
+    QVERIFY2(vu.contains(texte), qPrintable(vu));
+    QCOMPARE(format, Qt::PlainText);
 }
 
 DORVANE_TEST_MAIN(TestBoitesDemarrage)
