@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +99,8 @@ private slots:
     void sansDroitPourCetUtilisateur();
     void lienSuiviJusquALaCible_data();
     void lienSuiviJusquALaCible();
+    void lienDansUnDossierPartage_data();
+    void lienDansUnDossierPartage();
     void modeConserve_data();
     void modeConserve();
     void cheminExecutable();
@@ -316,6 +319,62 @@ void TstProfileFile::lienSuiviJusquALaCible()
     if (cibleExiste)
         QCOMPARE(Mode(racine.filePath(cible)), mode_t{0640});
     QCOMPARE(Entrees(racine.filePath("app")), QStringList{"dorvane.INI"});
+}
+
+void TstProfileFile::lienDansUnDossierPartage_data()
+{
+    QTest::addColumn<int>("modeDossier");
+    QTest::addColumn<bool>("dossierAPersonne"); // the folder belongs to the other user
+    QTest::addColumn<bool>("lienAPersonne"); // the link was planted by the other user
+    QTest::addColumn<bool>("suivi");
+
+    QTest::newRow("another user's link in /tmp's kind of folder") << 01777 << false << true << false;
+    QTest::newRow("own link there") << 01777 << false << false << true;
+    QTest::newRow("link of the sticky folder's owner") << 01777 << true << true << true;
+    QTest::newRow("another user's link, folder not sticky") << 0777 << false << true << true;
+}
+
+// Another user plants dorvane.INI as a link to a file of ours in a sticky folder open to all:
+// the kernel's protected_symlinks would refuse to follow it, and so does Dorvane, reading as
+// writing; the links it would follow keep being written through.
+void TstProfileFile::lienDansUnDossierPartage()
+{
+    QFETCH(int, modeDossier);
+    QFETCH(bool, dossierAPersonne);
+    QFETCH(bool, lienAPersonne);
+    QFETCH(bool, suivi);
+
+    if (::geteuid() != 0)
+        QSKIP("needs root to plant a link as another user");
+    constexpr uid_t kPersonne = 65534;
+    QTemporaryDir racine;
+    QVERIFY(racine.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(racine.path()).constData(), 0755), 0);
+    QVERIFY(QDir(racine.path()).mkpath("partage"));
+    QVERIFY(QDir(racine.path()).mkpath("mien"));
+    const QByteArray partage = QFile::encodeName(racine.filePath("partage"));
+    QCOMPARE(::chmod(partage.constData(), static_cast<mode_t>(modeDossier)), 0);
+    if (dossierAPersonne)
+        QCOMPARE(::chown(partage.constData(), kPersonne, kPersonne), 0);
+    const QString cible = racine.filePath("mien/reglages.ini");
+    Cree(cible, kAvant, 0640);
+    const QString lien = racine.filePath("partage/dorvane.INI");
+    if (lienAPersonne) {
+        QCOMPARE(QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               "ln", "-s", cible, lien}),
+                 0);
+    } else {
+        QVERIFY(QFile::link(cible, lien));
+    }
+
+    QCOMPARE(GetPrivateProfileString("Calendrier", "MontreAide", "defaut", Chemin(lien)),
+             std::string(suivi ? "True" : "defaut"));
+    QCOMPARE(WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(lien)), suivi);
+    QCOMPARE(Contenu(cible), suivi ? QByteArray("; hand-made\r\n[Calendrier]\r\nMontreAide=False\r\n")
+                                   : kAvant);
+    QVERIFY(QFileInfo(lien).isSymLink());
+    QCOMPARE(Entrees(racine.filePath("partage")), QStringList{"dorvane.INI"});
+    QCOMPARE(Entrees(racine.filePath("mien")), QStringList{"reglages.ini"});
 }
 
 void TstProfileFile::modeConserve_data()
