@@ -298,6 +298,27 @@ EcrituresGroupees::~EcrituresGroupees()
     groupe.fichiers.clear();
 }
 
+RefusEcriture RaisonRefus(std::string_view chemin)
+{
+    const QString nom = NomDeFichier(chemin);
+    const auto cible = CibleFinale(nom);
+    if (!cible)
+        return QFileInfo(nom).isSymLink() ? RefusEcriture::LienEtranger : RefusEcriture::Aucun;
+    const auto sansDroit = [](const QFileInfo &info) {
+        const auto ecriture = QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                              | QFileDevice::WriteOther;
+        return (info.permissions() & ecriture) && !info.isWritable();
+    };
+    const QFileInfo info(*cible);
+    // The nearest folder that exists: the save creates the missing ones below it.
+    QFileInfo dossier(info.absolutePath());
+    while (!dossier.exists() && dossier.absoluteFilePath() != QLatin1String("/"))
+        dossier.setFile(dossier.absolutePath());
+    if ((info.exists() && sansDroit(info)) || (!info.exists() && sansDroit(dossier)))
+        return RefusEcriture::SansDroit;
+    return RefusEcriture::Aucun;
+}
+
 bool DossierDeLUtilisateur(std::string_view dossier)
 {
     const QFileInfo info(NomDeFichier(dossier));

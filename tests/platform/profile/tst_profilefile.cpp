@@ -101,6 +101,8 @@ private slots:
     void lienSuiviJusquALaCible();
     void lienDansUnDossierPartage_data();
     void lienDansUnDossierPartage();
+    void raisonDuRefus_data();
+    void raisonDuRefus();
     void modeConserve_data();
     void modeConserve();
     void cheminExecutable();
@@ -375,6 +377,61 @@ void TstProfileFile::lienDansUnDossierPartage()
     QVERIFY(QFileInfo(lien).isSymLink());
     QCOMPARE(Entrees(racine.filePath("partage")), QStringList{"dorvane.INI"});
     QCOMPARE(Entrees(racine.filePath("mien")), QStringList{"reglages.ini"});
+}
+
+void TstProfileFile::raisonDuRefus_data()
+{
+    QTest::addColumn<QString>("sorte");
+    QTest::addColumn<int>("raison");
+
+    QTest::newRow("own file") << "propre" << int(RefusEcriture::Aucun);
+    QTest::newRow("own file without write bits, kept on purpose")
+        << "lecture seule" << int(RefusEcriture::Aucun);
+    QTest::newRow("file left root's by a run as root") << "a root" << int(RefusEcriture::SansDroit);
+    QTest::newRow("missing, in a folder left root's") << "dossier a root"
+                                                      << int(RefusEcriture::SansDroit);
+    QTest::newRow("missing, below a folder left root's")
+        << "sous un dossier a root" << int(RefusEcriture::SansDroit);
+    QTest::newRow("another user's link in a shared folder")
+        << "lien etranger" << int(RefusEcriture::LienEtranger);
+}
+
+// What the user is told when a save fails: only what the user can mend is a refusal; a file
+// whose write bits are all off is read-only on purpose and stays silent.
+void TstProfileFile::raisonDuRefus()
+{
+    QFETCH(QString, sorte);
+    QFETCH(int, raison);
+
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as another user");
+    constexpr uid_t kPersonne = 65534;
+    QTemporaryDir racine;
+    QVERIFY(racine.isValid());
+    const QByteArray dossier = QFile::encodeName(racine.path());
+    QCOMPARE(::chmod(dossier.constData(), 01777), 0);
+    QString fichier = racine.filePath("dorvane.INI");
+    if (sorte == "propre" || sorte == "lecture seule") {
+        Cree(fichier, kAvant, sorte == "propre" ? 0644 : 0444);
+        QCOMPARE(::chown(QFile::encodeName(fichier).constData(), kPersonne, kPersonne), 0);
+    } else if (sorte == "a root") {
+        Cree(fichier, kAvant, 0644);
+    } else if (sorte.startsWith("dossier a root") || sorte.startsWith("sous un dossier")) {
+        QVERIFY(QDir(racine.path()).mkpath("config/dorvane"));
+        fichier = racine.filePath(sorte.startsWith("dossier") ? "config/dorvane/dorvane.INI"
+                                                               : "config/dorvane/neuf/dorvane.INI");
+    } else if (sorte == "lien etranger") {
+        Cree(racine.filePath("cible"), kAvant, 0666);
+        QVERIFY(QFile::link(racine.filePath("cible"), fichier));
+        // Neither the user's nor the folder owner's.
+        QCOMPARE(::chown(dossier.constData(), kPersonne, kPersonne), 0);
+    }
+    const int vue = DansUnEnfant([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kPersonne) != 0 || ::setuid(kPersonne) != 0)
+            return 99;
+        return int(RaisonRefus(Chemin(fichier)));
+    });
+    QCOMPARE(vue, raison);
 }
 
 void TstProfileFile::modeConserve_data()
