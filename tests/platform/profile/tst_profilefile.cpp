@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -103,6 +104,8 @@ private slots:
     void lienDansUnDossierPartage();
     void raisonDuRefus_data();
     void raisonDuRefus();
+    void dossierConfig_data();
+    void dossierConfig();
     void modeConserve_data();
     void modeConserve();
     void cheminExecutable();
@@ -432,6 +435,51 @@ void TstProfileFile::raisonDuRefus()
         return int(RaisonRefus(Chemin(fichier)));
     });
     QCOMPARE(vue, raison);
+}
+
+void TstProfileFile::dossierConfig_data()
+{
+    QTest::addColumn<QByteArray>("home"); // "-" for unset
+    QTest::addColumn<QByteArray>("xdg");  // "-" for unset
+    QTest::addColumn<QByteArray>("attendu"); // "@" stands for the password database's home
+
+    QTest::newRow("home") << QByteArray("/home/ana") << QByteArray("-")
+                          << QByteArray("/home/ana/.config");
+    QTest::newRow("home unset") << QByteArray("-") << QByteArray("-") << QByteArray("@/.config");
+    QTest::newRow("home empty") << QByteArray("") << QByteArray("-") << QByteArray("@/.config");
+    QTest::newRow("home relative") << QByteArray("ana") << QByteArray("-")
+                                   << QByteArray("@/.config");
+    QTest::newRow("home is the root") << QByteArray("/") << QByteArray("-")
+                                      << QByteArray("/.config");
+    QTest::newRow("xdg wins") << QByteArray("-") << QByteArray("/srv/conf/")
+                              << QByteArray("/srv/conf");
+    QTest::newRow("xdg relative ignored") << QByteArray("/home/ana") << QByteArray("conf")
+                                          << QByteArray("/home/ana/.config");
+    QTest::newRow("not UTF-8, byte for byte") << QByteArray("/home/\xe9t\xe9") << QByteArray("")
+                                              << QByteArray("/home/\xe9t\xe9/.config");
+}
+
+void TstProfileFile::dossierConfig()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, xdg);
+    QFETCH(QByteArray, attendu);
+
+    const QByteArray avantHome = qgetenv("HOME");
+    const QByteArray avantXdg = qgetenv("XDG_CONFIG_HOME");
+    const bool avaitHome = qEnvironmentVariableIsSet("HOME");
+    const bool avaitXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const auto retablit = qScopeGuard([&] {
+        avaitHome ? qputenv("HOME", avantHome) : qunsetenv("HOME");
+        avaitXdg ? qputenv("XDG_CONFIG_HOME", avantXdg) : qunsetenv("XDG_CONFIG_HOME");
+    });
+    home == "-" ? qunsetenv("HOME") : qputenv("HOME", home);
+    xdg == "-" ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", xdg);
+
+    const passwd *entree = ::getpwuid(::geteuid());
+    QVERIFY(entree);
+    attendu.replace("@", entree->pw_dir);
+    QCOMPARE(QByteArray::fromStdString(DossierConfigUtilisateur()), attendu);
 }
 
 void TstProfileFile::modeConserve_data()
