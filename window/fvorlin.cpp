@@ -16,17 +16,23 @@
 #include "monthgrid_accessible.h"
 #include "nompas.h"
 #include "prochain.h"
+#include "profilefile.h"
 #include "regions.h"
 #include "suivijour.h"
 #include "trayicon.h"
+#include "unitini.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -785,12 +791,42 @@ void TFVorlin::CalculeFeries()
 
 void TFVorlin::LitReglages()
 {
+    // A bad number ends the load half way, and the next close writes that state back: the keys
+    // before it as read, the others as the layout has them.
+    reglagesLus_ = true;
     ::LitReglages(*this);
 }
 
 void TFVorlin::SauveReglages()
 {
+    if (!reglagesLus_)
+        return;
     ::SauveReglages(*this);
+    if (refusSignale_)
+        return;
+    const std::string fichier = FichierIniEcriture();
+    QString raison;
+    switch (RaisonRefus(fichier)) {
+    case RefusEcriture::Aucun:
+        return;
+    case RefusEcriture::SansDroit:
+        raison = QStringLiteral("vous n'avez pas le droit de l'écrire (il appartient à un autre "
+                                "utilisateur)");
+        break;
+    case RefusEcriture::LienEtranger:
+        raison = QStringLiteral("c'est un lien symbolique qu'un autre utilisateur a placé dans un "
+                                "dossier partagé");
+        break;
+    }
+    // Once a run. Said at once on the error output; the box waits for the message loop, which
+    // a close that ends the program never reaches again, so that no close is held up by it.
+    refusSignale_ = true;
+    const QString message = QStringLiteral("Les réglages ne sont pas enregistrés dans « %1 » : %2")
+                                .arg(QFile::decodeName(QByteArray::fromStdString(fichier)), raison);
+    std::fprintf(stderr, "Dorvane : %s.\n", message.toLocal8Bit().constData());
+    QTimer::singleShot(0, this, [message] {
+        MessageBoxOk(Application->Title(), TexteErreur(message), QMessageBox::Warning);
+    });
 }
 
 bool TFVorlin::PositionConnue() const { return TForm::PositionConnue(); }

@@ -186,6 +186,11 @@ private:
     bool numerosSemaine_ = false;
     bool numerosSemaineChoisis_ = false; // switched in the tray menu
     QString ligneFerie_;
+    // Until start-up has read the settings, the window holds the layout's values, not the
+    // user's: a close request then (from a start-up box) must leave the file alone.
+    bool reglagesLus_ = false;
+    // A save refused for a reason the user can mend has been reported.
+    bool refusSignale_ = false;
 
 
     CouleursFenetre couleurs_{};

@@ -57,11 +57,20 @@ int JourSemaine(TDate date)
     return static_cast<int>(weekday{VersSysDays(date)}.c_encoding());
 }
 
+TDate DateBornee(long long annee, int mois, int jour)
+{
+    if (annee > AnneeMax)
+        return EncodeDate(AnneeMax, 12, 31);
+    if (annee < AnneeMin)
+        return EncodeDate(AnneeMin, 1, 1);
+    return EncodeDate(static_cast<int>(annee), mois, jour);
+}
+
 TDate Aujourdhui()
 {
     // gcc 12 has no chrono::current_zone, so the local calendar day comes from the C library.
     const std::time_t maintenant = system_clock::to_time_t(system_clock::now());
     std::tm local{};
     localtime_r(&maintenant, &local);
-    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return DateBornee(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday);
 }

@@ -43,5 +43,10 @@ DateDecodee DecodeDate(TDate date);
 // 0 = Sunday, 1 = Monday ... 6 = Saturday.
 int JourSemaine(TDate date);
 
+// The day, held within years 1..9999: a clock past 31 December 9999 stops there instead of
+// wrapping round, and one before 1 January 1 stops at that day. Throws std::out_of_range for
+// a day that exists in no year (30 February).
+TDate DateBornee(long long annee, int mois, int jour);
+
 // Today's date in the local time zone of the system clock.
 TDate Aujourdhui();

@@ -1,12 +1,12 @@
 #include "emplacements.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 std::string CheminExecutable()
 {
@@ -17,12 +17,32 @@ std::string CheminExecutable()
     return erreur ? std::string() : chemin.string();
 }
 
+std::string DossierPersonnel()
+{
+    // Qt would take a relative $HOME as it is, and an unset one as "/".
+    if (const char *home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    std::vector<char> tampon(16384);
+    passwd entree {};
+    passwd *trouvee = nullptr;
+    if (::getpwuid_r(::geteuid(), &entree, tampon.data(), tampon.size(), &trouvee) == 0 && trouvee
+        && trouvee->pw_dir && trouvee->pw_dir[0] == '/')
+        return trouvee->pw_dir;
+    return "/";
+}
+
 std::string DossierConfigUtilisateur()
 {
-    // Qt 6.4 takes a relative $XDG_CONFIG_HOME as it is; freedesktop's base directory rules
-    // say to ignore it.
-    QString dossier = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!QFileInfo(dossier).isAbsolute())
-        dossier = QDir::homePath() + QLatin1String("/.config");
-    return QFile::encodeName(dossier).toStdString();
+    // Byte for byte, whatever the file system's encoding; freedesktop's base directory rules
+    // ignore a relative $XDG_CONFIG_HOME, which Qt 6.4 would take as it is.
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+        std::string dossier = config;
+        while (dossier.size() > 1 && dossier.back() == '/')
+            dossier.pop_back();
+        return dossier;
+    }
+    std::string dossier = DossierPersonnel();
+    if (dossier.back() != '/')
+        dossier += '/';
+    return dossier + ".config";
 }

@@ -8,6 +8,11 @@
 // Full path of the running executable, looked up at each call.
 std::string CheminExecutable();
 
-// The user's folder of settings: $XDG_CONFIG_HOME, or ~/.config where that is unset or not an
-// absolute path. Looked up at each call; never creates anything.
+// The user's home folder: $HOME when it is an absolute path; otherwise (unset, empty or
+// relative, as in some cron, su or service shells) the home folder the password database gives
+// this user; "/" when neither names one.
+std::string DossierPersonnel();
+
+// The user's folder of settings: $XDG_CONFIG_HOME, or .config in the home folder where that is
+// unset or not an absolute path. Looked up at each call; never creates anything.
 std::string DossierConfigUtilisateur();

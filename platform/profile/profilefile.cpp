@@ -26,13 +26,29 @@ QString NomDeFichier(std::string_view chemin)
     return QFile::decodeName(QByteArray(chemin.data(), static_cast<qsizetype>(chemin.size())));
 }
 
+// In a sticky folder open to all (/tmp, /var/tmp), anybody may plant a link under any name:
+// such a link is followed only when it is this user's or the folder owner's, the rule of the
+// kernel's fs.protected_symlinks, which applies only to links the kernel follows itself.
+bool LienEtranger(const QString &lien)
+{
+    struct stat etatLien {};
+    struct stat etatDossier {};
+    if (::lstat(QFile::encodeName(lien).constData(), &etatLien) != 0
+        || ::stat(QFile::encodeName(QFileInfo(lien).absolutePath()).constData(), &etatDossier)
+               != 0)
+        return true;
+    const bool dossierPartage = (etatDossier.st_mode & S_ISVTX) && (etatDossier.st_mode & S_IWOTH);
+    return dossierPartage && etatLien.st_uid != ::geteuid() && etatLien.st_uid != etatDossier.st_uid;
+}
+
 // A link's final target is the file that gets replaced, in its own folder: the checks below
-// concern that file and that folder, not the link's.
+// concern that file and that folder, not the link's. None for a link another user planted in
+// a shared folder.
 std::optional<QString> CibleFinale(const QString &chemin)
 {
     QFileInfo info(chemin);
     for (int niveaux = 0; info.isSymLink(); ++niveaux) {
-        if (niveaux == 40) // as the kernel's own limit on nested links
+        if (niveaux == 40 || LienEtranger(info.absoluteFilePath())) // 40: the kernel's own limit
             return std::nullopt;
         info.setFile(info.symLinkTarget());
     }
@@ -107,7 +123,9 @@ bool EnUtf8(std::string_view contenu)
 std::string GetPrivateProfileString(std::string_view section, std::string_view cle,
                                     std::string_view defaut, std::string_view chemin)
 {
-    const std::string contenu = LitFichierOrdinaire(NomDeFichier(chemin)).value_or(std::string());
+    const std::optional<QString> cible = CibleFinale(NomDeFichier(chemin));
+    const std::string contenu =
+        cible ? LitFichierOrdinaire(*cible).value_or(std::string()) : std::string();
     if (EnUtf8(contenu))
         return LitProfilOctets(std::string_view(contenu).substr(kBom.size()), section, cle, defaut,
                                Codage::Utf8);
@@ -278,6 +296,27 @@ EcrituresGroupees::~EcrituresGroupees()
     for (const Reecriture &reecriture : groupe.fichiers)
         Remplace(reecriture);
     groupe.fichiers.clear();
+}
+
+RefusEcriture RaisonRefus(std::string_view chemin)
+{
+    const QString nom = NomDeFichier(chemin);
+    const auto cible = CibleFinale(nom);
+    if (!cible)
+        return QFileInfo(nom).isSymLink() ? RefusEcriture::LienEtranger : RefusEcriture::Aucun;
+    const auto sansDroit = [](const QFileInfo &info) {
+        const auto ecriture = QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                              | QFileDevice::WriteOther;
+        return (info.permissions() & ecriture) && !info.isWritable();
+    };
+    const QFileInfo info(*cible);
+    // The nearest folder that exists: the save creates the missing ones below it.
+    QFileInfo dossier(info.absolutePath());
+    while (!dossier.exists() && dossier.absoluteFilePath() != QLatin1String("/"))
+        dossier.setFile(dossier.absolutePath());
+    if ((info.exists() && sansDroit(info)) || (!info.exists() && sansDroit(dossier)))
+        return RefusEcriture::SansDroit;
+    return RefusEcriture::Aucun;
 }
 
 bool DossierDeLUtilisateur(std::string_view dossier)

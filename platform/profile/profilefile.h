@@ -36,6 +36,14 @@ public:
     EcrituresGroupees &operator=(const EcrituresGroupees &) = delete;
 };
 
+// Why a file could not be written, as far as the user can do something about it.
+enum class RefusEcriture {
+    Aucun, // writable, or kept read-only on purpose (no write bits), or missing for good
+    SansDroit, // write bits there, but not this user's: a file or folder of another user
+    LienEtranger, // a link another user planted in a sticky folder open to all
+};
+RefusEcriture RaisonRefus(std::string_view chemin);
+
 // Whether the folder is the user's to keep files in: it has a write permission bit that this
 // user holds, root included, as for WritePrivateProfileString; and, for root, it lies outside
 // the trees the package manager keeps (/usr, /opt, /bin, /sbin), where root may write but

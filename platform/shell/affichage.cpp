@@ -1,10 +1,31 @@
 #include "application.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
 namespace {
+
+bool Repond(const QByteArray &socket)
+{
+    sockaddr_un adresse {};
+    adresse.sun_family = AF_UNIX;
+    if (socket.size() >= qsizetype(sizeof adresse.sun_path))
+        return true; // too long to try: Qt's own message then tells
+    std::memcpy(adresse.sun_path, socket.constData(), std::size_t(socket.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const bool joint = ::connect(fd, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
+    ::close(fd);
+    return joint;
+}
 
 QString ServeurWaylandManquant()
 {
@@ -19,6 +40,10 @@ QString ServeurWaylandManquant()
     if (!QFileInfo(nom).exists())
         return QStringLiteral("Dorvane : le serveur Wayland « %1 » (WAYLAND_DISPLAY) est "
                               "introuvable.").arg(nom);
+    // A compositor that died leaves its socket behind; Qt would abort on it in English.
+    if (!Repond(QFile::encodeName(nom)))
+        return QStringLiteral("Dorvane : le serveur Wayland « %1 » (WAYLAND_DISPLAY) ne "
+                              "répond pas.").arg(nom);
     return {};
 }
 

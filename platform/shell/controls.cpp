@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,13 @@ void ReplaceControles(QWidget *fiche)
     }
 }
 
+namespace {
+
+// The hint as given, for Hint(): the tip itself may hold it escaped.
+constexpr char HintDonne[] = "dorvaneHint";
+
+} // namespace
+
 QRect PlaceDessinee(const QWidget *controle)
 {
     return controle->property(ProprietePlace).toRect();
@@ -155,14 +163,20 @@ void SetHint(QWidget *controle, const QString &hint)
 {
     QString texte = hint;
     texte.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    controle->setToolTip(texte);
+    controle->setProperty(HintDonne, texte);
+    // Qt takes a tip that looks like markup for rich text, and would load what its tags name;
+    // a hint is plain text whatever it holds.
+    controle->setToolTip(Qt::mightBeRichText(texte)
+                             ? Qt::convertFromPlainText(texte, Qt::WhiteSpacePre)
+                             : texte);
     if (auto *bouton = qobject_cast<QAbstractButton *>(controle); bouton && bouton->text().isEmpty())
         bouton->setAccessibleName(texte.simplified());
 }
 
 QString Hint(const QWidget *controle)
 {
-    QString texte = controle->toolTip();
+    const QVariant donne = controle->property(HintDonne);
+    QString texte = donne.isValid() ? donne.toString() : controle->toolTip();
     texte.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     return texte;
 }

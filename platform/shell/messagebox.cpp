@@ -51,6 +51,32 @@ private:
     int essais_ = 0;
 };
 
+// A word wider than this many average characters (a value from the settings file, 10 KB
+// without a blank) is shown with its middle elided: the box would otherwise be as wide as the
+// screen, and its OK button off it.
+constexpr int kMotLePlusLong = 60;
+
+QString SansMotsDemesures(const QString &texte, const QFontMetrics &mesures)
+{
+    const int largeurMax = mesures.averageCharWidth() * kMotLePlusLong;
+    QString resultat;
+    resultat.reserve(texte.size());
+    qsizetype debut = 0;
+    while (debut < texte.size()) {
+        qsizetype fin = debut;
+        while (fin < texte.size() && !texte.at(fin).isSpace())
+            ++fin;
+        const QString mot = texte.mid(debut, fin - debut);
+        resultat += mesures.horizontalAdvance(mot) > largeurMax
+                        ? mesures.elidedText(mot, Qt::ElideMiddle, largeurMax)
+                        : mot;
+        while (fin < texte.size() && texte.at(fin).isSpace())
+            resultat += texte.at(fin++);
+        debut = fin;
+    }
+    return resultat;
+}
+
 } // namespace
 
 void MessageBoxOk(const QString &titre, const QString &texte, QMessageBox::Icon icone)
@@ -59,7 +85,10 @@ void MessageBoxOk(const QString &titre, const QString &texte, QMessageBox::Icon 
     // that must go on answering (tip, menu, double click) while a box waits for its OK. The
     // window manager keeps the box above the main window once that window shows.
     TForm *fenetre = Application ? Application->MainForm() : nullptr;
-    QMessageBox boite(icone, titre, texte, QMessageBox::NoButton, fenetre);
+    QMessageBox boite(icone, titre, QString(), QMessageBox::NoButton, fenetre);
+    // The text may quote the settings file: what it holds is shown, never read as markup.
+    boite.setTextFormat(Qt::PlainText);
+    boite.setText(SansMotsDemesures(texte, boite.fontMetrics()));
     if (fenetre) {
         // A window the box can be transient for, even while the main window is still hidden.
         fenetre->winId();

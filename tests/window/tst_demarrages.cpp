@@ -20,8 +20,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -234,6 +237,20 @@ void TestDemarrages::sansAffichage_data()
     QTest::newRow("missing Wayland server")
         << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-dorvane-absent")}
         << QStringLiteral("wayland-dorvane-absent");
+
+    // The socket a compositor that died left behind: there, but nobody listens.
+    static QTemporaryDir reste;
+    const QString perime = reste.filePath(QStringLiteral("wayland-perime"));
+    sockaddr_un adresse {};
+    adresse.sun_family = AF_UNIX;
+    const QByteArray chemin = QFile::encodeName(perime);
+    std::memcpy(adresse.sun_path, chemin.constData(), std::size_t(chemin.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse), 0);
+    ::close(fd);
+    QTest::newRow("stale Wayland socket")
+        << QStringList{QStringLiteral("WAYLAND_DISPLAY=") + perime} << perime;
 }
 
 // One French line naming what is missing, status 1, and nothing written anywhere.

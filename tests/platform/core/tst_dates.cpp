@@ -19,6 +19,8 @@ private slots:
     void bissextile_data();
     void bissextile();
     void aujourdhui();
+    void dateBornee_data();
+    void dateBornee();
 };
 
 // Day numbers and weekdays of the OLE automation date, which counts from the same origin.
@@ -152,6 +154,32 @@ void TestDates::aujourdhui()
     const QDate apres = QDate::currentDate();
     const QDate lu(d.annee, d.mois, d.jour);
     QVERIFY2(lu == avant || lu == apres, qPrintable(lu.toString(Qt::ISODate)));
+}
+
+void TestDates::dateBornee_data()
+{
+    QTest::addColumn<qlonglong>("annee");
+    QTest::addColumn<int>("mois");
+    QTest::addColumn<int>("jour");
+    QTest::addColumn<QDate>("attendu");
+
+    QTest::newRow("last day") << 9999LL << 12 << 31 << QDate(9999, 12, 31);
+    QTest::newRow("10000-01-01 stops, never 1816") << 10000LL << 1 << 1 << QDate(9999, 12, 31);
+    QTest::newRow("far future") << 292277026596LL << 12 << 4 << QDate(9999, 12, 31);
+    QTest::newRow("first day") << 1LL << 1 << 1 << QDate(1, 1, 1);
+    QTest::newRow("year 0") << 0LL << 12 << 31 << QDate(1, 1, 1);
+    QTest::newRow("an ordinary day") << 2026LL << 12 << 15 << QDate(2026, 12, 15);
+}
+
+// A clock beyond the supported years holds at their edge.
+void TestDates::dateBornee()
+{
+    QFETCH(qlonglong, annee);
+    QFETCH(int, mois);
+    QFETCH(int, jour);
+    QFETCH(QDate, attendu);
+    const DateDecodee vue = DecodeDate(DateBornee(annee, mois, jour));
+    QCOMPARE(QDate(vue.annee, vue.mois, vue.jour), attendu);
 }
 
 QTEST_APPLESS_MAIN(TestDates)

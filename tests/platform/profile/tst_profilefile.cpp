@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -98,6 +100,12 @@ private slots:
     void sansDroitPourCetUtilisateur();
     void lienSuiviJusquALaCible_data();
     void lienSuiviJusquALaCible();
+    void lienDansUnDossierPartage_data();
+    void lienDansUnDossierPartage();
+    void raisonDuRefus_data();
+    void raisonDuRefus();
+    void dossierConfig_data();
+    void dossierConfig();
     void modeConserve_data();
     void modeConserve();
     void cheminExecutable();
@@ -316,6 +324,162 @@ void TstProfileFile::lienSuiviJusquALaCible()
     if (cibleExiste)
         QCOMPARE(Mode(racine.filePath(cible)), mode_t{0640});
     QCOMPARE(Entrees(racine.filePath("app")), QStringList{"dorvane.INI"});
+}
+
+void TstProfileFile::lienDansUnDossierPartage_data()
+{
+    QTest::addColumn<int>("modeDossier");
+    QTest::addColumn<bool>("dossierAPersonne"); // the folder belongs to the other user
+    QTest::addColumn<bool>("lienAPersonne"); // the link was planted by the other user
+    QTest::addColumn<bool>("suivi");
+
+    QTest::newRow("another user's link in /tmp's kind of folder") << 01777 << false << true << false;
+    QTest::newRow("own link there") << 01777 << false << false << true;
+    QTest::newRow("link of the sticky folder's owner") << 01777 << true << true << true;
+    QTest::newRow("another user's link, folder not sticky") << 0777 << false << true << true;
+}
+
+// Another user plants dorvane.INI as a link to a file of ours in a sticky folder open to all:
+// the kernel's protected_symlinks would refuse to follow it, and so does Dorvane, reading as
+// writing; the links it would follow keep being written through.
+void TstProfileFile::lienDansUnDossierPartage()
+{
+    QFETCH(int, modeDossier);
+    QFETCH(bool, dossierAPersonne);
+    QFETCH(bool, lienAPersonne);
+    QFETCH(bool, suivi);
+
+    if (::geteuid() != 0)
+        QSKIP("needs root to plant a link as another user");
+    constexpr uid_t kPersonne = 65534;
+    QTemporaryDir racine;
+    QVERIFY(racine.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(racine.path()).constData(), 0755), 0);
+    QVERIFY(QDir(racine.path()).mkpath("partage"));
+    QVERIFY(QDir(racine.path()).mkpath("mien"));
+    const QByteArray partage = QFile::encodeName(racine.filePath("partage"));
+    QCOMPARE(::chmod(partage.constData(), static_cast<mode_t>(modeDossier)), 0);
+    if (dossierAPersonne)
+        QCOMPARE(::chown(partage.constData(), kPersonne, kPersonne), 0);
+    const QString cible = racine.filePath("mien/reglages.ini");
+    Cree(cible, kAvant, 0640);
+    const QString lien = racine.filePath("partage/dorvane.INI");
+    if (lienAPersonne) {
+        QCOMPARE(QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               "ln", "-s", cible, lien}),
+                 0);
+    } else {
+        QVERIFY(QFile::link(cible, lien));
+    }
+
+    QCOMPARE(GetPrivateProfileString("Calendrier", "MontreAide", "defaut", Chemin(lien)),
+             std::string(suivi ? "True" : "defaut"));
+    QCOMPARE(WritePrivateProfileString("Calendrier", "MontreAide", "False", Chemin(lien)), suivi);
+    QCOMPARE(Contenu(cible), suivi ? QByteArray("; hand-made\r\n[Calendrier]\r\nMontreAide=False\r\n")
+                                   : kAvant);
+    QVERIFY(QFileInfo(lien).isSymLink());
+    QCOMPARE(Entrees(racine.filePath("partage")), QStringList{"dorvane.INI"});
+    QCOMPARE(Entrees(racine.filePath("mien")), QStringList{"reglages.ini"});
+}
+
+void TstProfileFile::raisonDuRefus_data()
+{
+    QTest::addColumn<QString>("sorte");
+    QTest::addColumn<int>("raison");
+
+    QTest::newRow("own file") << "propre" << int(RefusEcriture::Aucun);
+    QTest::newRow("own file without write bits, kept on purpose")
+        << "lecture seule" << int(RefusEcriture::Aucun);
+    QTest::newRow("file left root's by a run as root") << "a root" << int(RefusEcriture::SansDroit);
+    QTest::newRow("missing, in a folder left root's") << "dossier a root"
+                                                      << int(RefusEcriture::SansDroit);
+    QTest::newRow("missing, below a folder left root's")
+        << "sous un dossier a root" << int(RefusEcriture::SansDroit);
+    QTest::newRow("another user's link in a shared folder")
+        << "lien etranger" << int(RefusEcriture::LienEtranger);
+}
+
+// What the user is told when a save fails: only what the user can mend is a refusal; a file
+// whose write bits are all off is read-only on purpose and stays silent.
+void TstProfileFile::raisonDuRefus()
+{
+    QFETCH(QString, sorte);
+    QFETCH(int, raison);
+
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as another user");
+    constexpr uid_t kPersonne = 65534;
+    QTemporaryDir racine;
+    QVERIFY(racine.isValid());
+    const QByteArray dossier = QFile::encodeName(racine.path());
+    QCOMPARE(::chmod(dossier.constData(), 01777), 0);
+    QString fichier = racine.filePath("dorvane.INI");
+    if (sorte == "propre" || sorte == "lecture seule") {
+        Cree(fichier, kAvant, sorte == "propre" ? 0644 : 0444);
+        QCOMPARE(::chown(QFile::encodeName(fichier).constData(), kPersonne, kPersonne), 0);
+    } else if (sorte == "a root") {
+        Cree(fichier, kAvant, 0644);
+    } else if (sorte.startsWith("dossier a root") || sorte.startsWith("sous un dossier")) {
+        QVERIFY(QDir(racine.path()).mkpath("config/dorvane"));
+        fichier = racine.filePath(sorte.startsWith("dossier") ? "config/dorvane/dorvane.INI"
+                                                               : "config/dorvane/neuf/dorvane.INI");
+    } else if (sorte == "lien etranger") {
+        Cree(racine.filePath("cible"), kAvant, 0666);
+        QVERIFY(QFile::link(racine.filePath("cible"), fichier));
+        // Neither the user's nor the folder owner's.
+        QCOMPARE(::chown(dossier.constData(), kPersonne, kPersonne), 0);
+    }
+    const int vue = DansUnEnfant([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kPersonne) != 0 || ::setuid(kPersonne) != 0)
+            return 99;
+        return int(RaisonRefus(Chemin(fichier)));
+    });
+    QCOMPARE(vue, raison);
+}
+
+void TstProfileFile::dossierConfig_data()
+{
+    QTest::addColumn<QByteArray>("home"); // "-" for unset
+    QTest::addColumn<QByteArray>("xdg");  // "-" for unset
+    QTest::addColumn<QByteArray>("attendu"); // "@" stands for the password database's home
+
+    QTest::newRow("home") << QByteArray("/home/ana") << QByteArray("-")
+                          << QByteArray("/home/ana/.config");
+    QTest::newRow("home unset") << QByteArray("-") << QByteArray("-") << QByteArray("@/.config");
+    QTest::newRow("home empty") << QByteArray("") << QByteArray("-") << QByteArray("@/.config");
+    QTest::newRow("home relative") << QByteArray("ana") << QByteArray("-")
+                                   << QByteArray("@/.config");
+    QTest::newRow("home is the root") << QByteArray("/") << QByteArray("-")
+                                      << QByteArray("/.config");
+    QTest::newRow("xdg wins") << QByteArray("-") << QByteArray("/srv/conf/")
+                              << QByteArray("/srv/conf");
+    QTest::newRow("xdg relative ignored") << QByteArray("/home/ana") << QByteArray("conf")
+                                          << QByteArray("/home/ana/.config");
+    QTest::newRow("not UTF-8, byte for byte") << QByteArray("/home/\xe9t\xe9") << QByteArray("")
+                                              << QByteArray("/home/\xe9t\xe9/.config");
+}
+
+void TstProfileFile::dossierConfig()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, xdg);
+    QFETCH(QByteArray, attendu);
+
+    const QByteArray avantHome = qgetenv("HOME");
+    const QByteArray avantXdg = qgetenv("XDG_CONFIG_HOME");
+    const bool avaitHome = qEnvironmentVariableIsSet("HOME");
+    const bool avaitXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const auto retablit = qScopeGuard([&] {
+        avaitHome ? qputenv("HOME", avantHome) : qunsetenv("HOME");
+        avaitXdg ? qputenv("XDG_CONFIG_HOME", avantXdg) : qunsetenv("XDG_CONFIG_HOME");
+    });
+    home == "-" ? qunsetenv("HOME") : qputenv("HOME", home);
+    xdg == "-" ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", xdg);
+
+    const passwd *entree = ::getpwuid(::geteuid());
+    QVERIFY(entree);
+    attendu.replace("@", entree->pw_dir);
+    QCOMPARE(QByteArray::fromStdString(DossierConfigUtilisateur()), attendu);
 }
 
 void TstProfileFile::modeConserve_data()
