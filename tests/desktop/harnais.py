@@ -16,8 +16,11 @@ window's controls, their names, captions, labels, hints, the month grid's cells,
 entries, message boxes) is read through pyatspi; X-level tools serve what it cannot see: frames,
 map states, window types, docking, colours, the keys a window manager sees, the tray icon.
 
-Every wait is a bounded poll. A missing tool or module ends the test as skipped (exit 77), with
-its name, never as passed. run() turns Echec into exit 1 and leaves a screenshot of the failure.
+Every wait is a poll bounded by DELAI, a minute, which only a broken program reaches. The
+desktop and integration tests share this harness; the X-level look-ups, the tray icon's among
+them, are scripts/fenetres.py, shared with make run and make bench. A missing tool or module
+ends the test as skipped (exit 77), with its name, never as passed. run() turns Echec into
+exit 1 and leaves a screenshot of the failure.
 """
 import os
 import shutil
