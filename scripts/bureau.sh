@@ -235,10 +235,11 @@ gestionnaire_pret()
     [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
 }
 
-# trayer keeps its window unmapped while no icon is docked; the window exists once it serves.
+# trayer keeps its window unmapped while no icon is docked, and creates it before it claims the
+# tray selection: it serves once both are there.
 barre_prete()
 {
-    xdotool search --classname '^trayer$' >/dev/null 2>&1
+    xdotool search --classname '^trayer$' >/dev/null 2>&1 && python3 "$_BUREAU_ICI/fenetres.py" barre
 }
 
 _bureau_barre()
@@ -370,7 +371,7 @@ redemarre_barre()
 
 _bureau_sans_barre()
 {
-    ! barre_prete
+    ! xdotool search --classname '^trayer$' >/dev/null 2>&1 && ! python3 "$_BUREAU_ICI/fenetres.py" barre
 }
 
 # prepare_programme BINAIRE : copies BINAIRE into a fresh folder of its own, so that the settings

@@ -5,8 +5,10 @@ and make bench alike.
 
     python3 fenetres.py icone CLASSE     the docked icon's window id
     python3 fenetres.py menu CLASSE      the open popup menu's window id
+    python3 fenetres.py barre            whether a tray host serves the screen
 (exit 1 when there is none)
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -98,10 +100,38 @@ def menu_ouvert(classe):
     return None
 
 
+def barre_servie():
+    """The window that owns the tray selection of screen 0, or None. A tray host creates its
+    own window before it claims the selection, and a program that looks for a tray in between
+    finds none: the selection is the sign that the host serves."""
+    try:
+        xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    except OSError:
+        return None
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    affichage = xlib.XOpenDisplay(None)
+    if not affichage:
+        return None
+    try:
+        proprietaire = xlib.XGetSelectionOwner(
+            affichage, xlib.XInternAtom(affichage, b"_NET_SYSTEM_TRAY_S0", 0))
+    finally:
+        xlib.XCloseDisplay(affichage)
+    return proprietaire or None
+
+
 if __name__ == "__main__":
-    recherches = {"icone": icone_barre, "menu": menu_ouvert}
+    recherches = {"icone": icone_barre, "menu": menu_ouvert, "barre": barre_servie}
+    if sys.argv[1:2] == ["barre"] and len(sys.argv) == 2:
+        sys.exit(0 if barre_servie() else 1)
     if len(sys.argv) != 3 or sys.argv[1] not in recherches:
-        sys.exit("usage : fenetres.py icone|menu CLASSE")
+        sys.exit("usage : fenetres.py icone|menu CLASSE, ou fenetres.py barre")
     trouvee = recherches[sys.argv[1]](sys.argv[2])
     if trouvee is None:
         sys.exit(1)

@@ -40,7 +40,8 @@ def parcours(flux):
         raise h.Echec("une bulle est affichée avant tout survol de l'icône")
     veille = date_longue(datetime.date.today())
     h.survole(*h.centre_fenetre(dorvane.attends_icone()))
-    textes = h.attends(lambda: bulles(dorvane), 5, "le survol de l'icône n'affiche aucune bulle")
+    textes = h.attends(lambda: bulles(dorvane), h.DELAI,
+                       "le survol de l'icône n'affiche aucune bulle")
     lendemain = date_longue(datetime.date.today())
     flux.capture("icone-bulle")
     if veille not in textes and lendemain not in textes:

@@ -39,7 +39,7 @@ def parcours(flux):
     h.reste_ainsi(lambda: not os.path.exists(dorvane.ini), h.CHRONO.observation(),
                   "un fichier de réglages apparaît avant la première fermeture")
     h.survole_objet(h.controle(dorvane.accessible(), PLIAGE))
-    h.attends(dorvane.bulle, 5,
+    h.attends(dorvane.bulle, h.DELAI,
               "l'aide est active par défaut, mais le bouton de pliage ne montre pas son aide")
     flux.capture("premier-lancement")
     h.touches(fenetre, "Escape")

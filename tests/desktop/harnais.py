@@ -16,8 +16,11 @@ window's controls, their names, captions, labels, hints, the month grid's cells,
 entries, message boxes) is read through pyatspi; X-level tools serve what it cannot see: frames,
 map states, window types, docking, colours, the keys a window manager sees, the tray icon.
 
-Every wait is a bounded poll. A missing tool or module ends the test as skipped (exit 77), with
-its name, never as passed. run() turns Echec into exit 1 and leaves a screenshot of the failure.
+Every wait is a poll bounded by DELAI, a minute, which only a broken program reaches. The
+desktop and integration tests share this harness; the X-level look-ups, the tray icon's among
+them, are scripts/fenetres.py, shared with make run and make bench. A missing tool or module
+ends the test as skipped (exit 77), with its name, never as passed. run() turns Echec into
+exit 1 and leaves a screenshot of the failure.
 """
 import os
 import shutil
@@ -579,9 +582,25 @@ def clic(x, y, bouton=1):
     _xdotool("click", bouton)
 
 
+# Qt's double-click interval (QStyleHints::mouseDoubleClickInterval, 400 ms unless the desktop
+# says otherwise): two presses further apart are two single clicks.
+INTERVALLE_DOUBLE_CLIC = 0.4
+
+
 def double_clic(x, y):
+    """Two presses 80 ms apart, as a hand gives them. On a loaded machine xdotool can be held
+    back between the two for longer than the double-click interval, and the program then
+    rightly sees two single clicks: measured, such a pair is given again, until one fits
+    (a single click on Dorvane's icon or the stand-in's changes nothing)."""
     pointe(x, y)
-    _xdotool("click", "--repeat", 2, "--delay", 80, 1)
+    fin = time.monotonic() + DELAI
+    while True:
+        debut = time.monotonic()
+        _xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        if time.monotonic() - debut < INTERVALLE_DOUBLE_CLIC or time.monotonic() > fin:
+            return
+        # Past the interval, so that the next press does not pair with the last one.
+        time.sleep(INTERVALLE_DOUBLE_CLIC)
 
 
 def survole(x, y):
