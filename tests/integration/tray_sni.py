@@ -227,8 +227,8 @@ def etapes(hote, processus, ini, journal_chemin):
 
     print("== le menu pendant la boîte « À propos »")
     gauche, haut = coin_client(fenetre)
-    # The "©" button: 18 x 18 at 8, 3 in the window.
-    subprocess.run(["xdotool", "mousemove", str(gauche + 17), str(haut + 12)], check=True)
+    # The "©" button: 18 x 18 at 8, 3 in the window, moved right by the week numbers' 24.
+    subprocess.run(["xdotool", "mousemove", str(gauche + 17 + 24), str(haut + 12)], check=True)
     time.sleep(0.2)
     subprocess.run(["xdotool", "click", "1"], check=True)
     boite = hote.attends(lambda: vivant() and boite_visible(), 10,
