@@ -5,6 +5,7 @@
 // --region NAME or --region=NAME: the region's own days too, after the thirteen of each year.
 // Options and years come in any order.
 #include "feries.h"
+#include "aide.h"
 #include "ics.h"
 #include "regions.h"
 #include "localedates.h"
@@ -90,8 +91,13 @@ std::optional<int> RepondAuxOptions(int argc, char **argv)
                 "  -h, --help     affiche cette aide et quitte\n"
                 "  -V, --version  affiche la version et quitte\n"
                 "\n"
-                "Années de 1800 à 9998. Une erreur d'usage termine avec le code 2.\n",
+                "Années de 1800 à 9998. Une erreur d'usage termine avec le code 2.\n"
+                "\n"
+                "Régions (clé ou nom, l'un ou l'autre) :\n",
                 stdout);
+            std::fputs(AideRegions().c_str(), stdout);
+            std::fputs("\nLe calendrier de Dorvane (dorvane) suit les mêmes régions.\n", stdout);
+            std::fputs(std::string(AideReglages).c_str(), stdout);
             return FermeSortie(Programme);
         }
         if (option == "--version" || option == "-V") {

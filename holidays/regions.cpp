@@ -133,6 +133,17 @@ std::string NomsRegions()
     return Liste(&Region::nom);
 }
 
+std::string AideRegions()
+{
+    std::string aide;
+    for (const Region &region : Table) {
+        std::string ligne = "  " + std::string(region.cle);
+        ligne.resize(std::max<std::size_t>(ligne.size() + 2, 28), ' ');
+        aide += ligne + std::string(region.nom) + '\n';
+    }
+    return aide;
+}
+
 std::vector<TLigneFerie> FeriesRegion(const Region &region, int annee,
                                       const DonneesDates &donnees)
 {

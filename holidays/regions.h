@@ -49,6 +49,9 @@ std::string ClesRegions();
 // The French names, in the table's order: "Métropole, Alsace-Moselle, …".
 std::string NomsRegions();
 
+// One line per region for a --help: "  alsace-moselle            Alsace-Moselle\n".
+std::string AideRegions();
+
 // The region's own days of a year of [AnneeFeriesMin, AnneeFeriesMax], in the order of the
 // year, as lines like the thirteen (their label is empty: the panel has no place for them).
 std::vector<TLigneFerie> FeriesRegion(const Region &region, int annee,

@@ -1,6 +1,8 @@
+#include "aide.h"
 #include "application.h"
 #include "fvorlin.h"
 #include "sortie.h"
+#include "regions.h"
 #include "unitini.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,8 @@ std::string Aide()
         aide += "  (d'ici au premier enregistrement, lus dans " + FichierIniLecture() + ")\n";
     aide += "Installé dans un dossier à vous, Dorvane garde ses réglages à côté du programme ; "
             "installé pour tout le système, dans votre dossier de configuration.\n";
+    aide += "\n" + std::string(AideReglages) + "\nRégions (clé ou nom, l'un ou l'autre) :\n"
+            + AideRegions();
     return aide;
 }
 

@@ -69,6 +69,8 @@ private slots:
     void lecteurParti();
     void optionsDInformation_data();
     void optionsDInformation();
+    void aideComplete_data();
+    void aideComplete();
 };
 
 void TestFeriesCli::uneAnnee()
@@ -463,6 +465,32 @@ void TestFeriesCli::optionsDInformation()
                  .match(texte)
                  .hasMatch(),
              qPrintable(texte));
+}
+
+void TestFeriesCli::aideComplete_data()
+{
+    QTest::addColumn<QString>("programme");
+    QTest::newRow("dorvane-feries") << QStringLiteral(DORVANE_FERIES);
+    QTest::newRow("dorvane") << QStringLiteral(DORVANE);
+}
+
+// Both helps name every region by key and name, every settings key and the menu's entries.
+void TestFeriesCli::aideComplete()
+{
+    QFETCH(QString, programme);
+    const Sortie sortie = Lance({QStringLiteral("--help")}, QStringLiteral("C"), programme);
+    QCOMPARE(sortie.code, 0);
+    const QString aide = QString::fromUtf8(sortie.stdout_);
+    const QStringList attendus{
+        "metropole", "Métropole", "alsace-moselle", "Alsace-Moselle", "guadeloupe", "Guadeloupe",
+        "martinique", "Martinique", "guyane", "Guyane", "la-reunion", "La Réunion", "mayotte",
+        "Mayotte", "saint-barthelemy", "Saint-Barthélemy", "saint-martin", "Saint-Martin",
+        "saint-pierre-et-miquelon", "Saint-Pierre-et-Miquelon", "FCPosition Gauche",
+        "FCPosition Sommet", "Jour semaine", "MontreFeries", "MontreAide", "MontreFiche",
+        "Copyright", "Region", "NumerosSemaine", "« Afficher Dorvane »", "« Région »",
+        "« Numéros de semaine »", "« Lancer à l'ouverture de session »", "« Fermer »", "Échap"};
+    for (const QString &attendu : attendus)
+        QVERIFY2(aide.contains(attendu), qPrintable(attendu));
 }
 
 QTEST_APPLESS_MAIN(TestFeriesCli)

@@ -44,8 +44,13 @@ def parcours(flux):
                        "le survol de l'icône n'affiche aucune bulle")
     lendemain = date_longue(datetime.date.today())
     flux.capture("icone-bulle")
-    if veille not in textes and lendemain not in textes:
+    # The date first, then today's holiday or the next one.
+    premieres = [t.split("\n")[0] for t in textes]
+    if veille not in premieres and lendemain not in premieres:
         raise h.Echec(f"la bulle de l'icône dit {textes}, pas la date du jour « {veille} »")
+    if not any(t.split("\n")[1:2] and t.split("\n")[1].startswith(
+            ("Prochain jour férié : ", "Jour férié : ")) for t in textes):
+        raise h.Echec(f"la bulle de l'icône dit {textes}, sans le prochain jour férié")
 
     cache_par_echap(flux, dorvane, fenetre)
     h.clic_icone(dorvane.attends_icone())
@@ -68,7 +73,8 @@ def parcours(flux):
     flux.etape("le menu de l'icône, fenêtre cachée puis montrée")
     h.ouvre_menu(dorvane)
     entrees = [o.name for o in h.entrees_menu()]
-    if entrees != ["Afficher Dorvane", "Fermer"]:
+    if entrees != ["Afficher Dorvane", "Région", "Numéros de semaine",
+                   "Lancer à l'ouverture de session", "Fermer"]:
         raise h.Echec(f"le menu de l'icône propose {entrees}")
     h.ferme_menu_ailleurs(dorvane)
     flux.reste_cachee(dorvane, "le menu refermé par un clic ailleurs montre la fenêtre")

@@ -1,6 +1,7 @@
 """Dorvane in a Wayland-like session whose panel is a StatusNotifierItem host (KDE Plasma,
 GNOME with AppIndicator): no XEmbed tray, WAYLAND_DISPLAY set, no platform chosen. Checks the
-item the panel sees (title, today's date as its tip, the menu), that activating it shows the
+item the panel sees (title, today's date and next holiday as its tip, the menu with its region submenu and
+week-number check item, both chosen through it), that activating it shows the
 window where the settings file puts it, and brings it back once minimised, that the menu
 answers while the about box is open, and that its "Fermer" saves and ends the program then.
 
@@ -129,8 +130,12 @@ def etapes(hote, processus, ini, journal_chemin):
         echec("l'icône n'a pas d'image")
     _nom_icone, _images, bulle, _texte = proprietes["ToolTip"]
     attendues = {date_longue(avant), date_longue(apres)}
-    if bulle not in attendues:
+    # The date, then today's holiday or the next one.
+    lignes = bulle.split("\n")
+    if lignes[0] not in attendues:
         echec(f"infobulle « {bulle} » au lieu de « {date_longue(apres)} »")
+    if len(lignes) != 2 or not lignes[1].startswith(("Prochain jour férié : ", "Jour férié : ")):
+        echec(f"l'infobulle « {bulle} » ne nomme pas le prochain jour férié")
     print(f"   titre Dorvane, infobulle « {bulle} »")
 
     print("== le menu de l'icône")
@@ -138,10 +143,35 @@ def etapes(hote, processus, ini, journal_chemin):
     entrees = [(p.get("type", "standard"), p.get("label", ""), p.get("enabled", True),
                 p.get("visible", True)) for _id, p, _sous_menu in enfants]
     attendu = [("standard", "A_fficher Dorvane", True, True), ("separator", "", True, True),
-               ("standard", "Fe_rmer", True, True)]
+               ("standard", "_Région", True, True),
+               ("standard", "_Numéros de semaine", True, True),
+               ("standard", "_Lancer à l'ouverture de session", True, True),
+               ("separator", "", True, True), ("standard", "Fe_rmer", True, True)]
     if entrees != attendu:
         echec(f"menu {entrees} au lieu de {attendu}")
-    fermer = enfants[2][0]
+    fermer = enfants[6][0]
+    _id, proprietes_region, regions = enfants[2]
+    if proprietes_region.get("children-display") != "submenu":
+        echec("« Région » n'est pas un sous-menu")
+    choix = [(p.get("label", ""), p.get("toggle-type"), p.get("toggle-state"))
+             for _id, p, _s in regions]
+    if [c[0] for c in choix][1:3] != ["Métropole", "Alsace-Moselle"] \
+            or not choix[0][0].startswith("D'après le _fuseau horaire (") \
+            or {c[1] for c in choix} != {"radio"} or [c[2] for c in choix][:3] != [1, 0, 0]:
+        echec(f"sous-menu « Région » : {choix}")
+    semaine = enfants[3][1]
+    if semaine.get("toggle-type") != "checkmark" or semaine.get("toggle-state") != 0:
+        echec(f"« Numéros de semaine » : {semaine}")
+
+    print("== « Région » et « Numéros de semaine » choisis par le menu")
+    hote.clique_menu(item, regions[2][0])
+    hote.clique_menu(item, enfants[3][0])
+    def coches():
+        _r, _p, menu = hote.menu(item)
+        return ([p.get("toggle-state") for _id, p, _s in menu[2][2]][:3],
+                menu[3][1].get("toggle-state"))
+    hote.attends(lambda: vivant() and coches() == ([0, 0, 1], 1), 10,
+                 f"le menu ne coche pas Alsace-Moselle et les numéros de semaine : {coches()}")
 
     print("== l'activation montre la fenêtre à sa place")
     if fenetre_visible():
@@ -171,14 +201,14 @@ def etapes(hote, processus, ini, journal_chemin):
 
     print("== le menu pendant la boîte « À propos »")
     gauche, haut = coin_client(fenetre)
-    # The "©" button: 18 x 18 at 8, 3 in the window.
-    subprocess.run(["xdotool", "mousemove", str(gauche + 17), str(haut + 12)], check=True)
+    # The "©" button: 18 x 18 at 8, 3 in the window, moved right by the week numbers' 24.
+    subprocess.run(["xdotool", "mousemove", str(gauche + 17 + 24), str(haut + 12)], check=True)
     time.sleep(0.2)
     subprocess.run(["xdotool", "click", "1"], check=True)
     boite = hote.attends(lambda: vivant() and boite_visible(), DELAI,
                          "le bouton « © » n'ouvre pas la boîte « À propos »")
     _racine, _proprietes_racine, enfants = hote.menu(item)
-    if [p.get("label", "") for _id, p, _s in enfants] != ["A_fficher Dorvane", "", "Fe_rmer"]:
+    if [p.get("label", "") for _id, p, _s in enfants] != [e[1] for e in attendu]:
         echec("le menu n'est plus le même, la boîte ouverte")
     subprocess.run(["xdotool", "windowminimize", "--sync", str(fenetre)], check=True)
     hote.attends(lambda: vivant() and etat_carte(fenetre) == "IsUnMapped", DELAI,
@@ -203,11 +233,12 @@ def etapes(hote, processus, ini, journal_chemin):
         echec(f"« Fermer » n'a pas écrit {ini}")
     reglages = lit_ini(ini)
     for cle, valeur in (("FCPosition Gauche", "300"), ("FCPosition Sommet", "200"),
-                        ("MontreFiche", "False")):
+                        ("MontreFiche", "False"), ("Region", "alsace-moselle"),
+                        ("NumerosSemaine", "True")):
         if reglages.get(cle) != valeur:
             echec(f"{cle}={reglages.get(cle)} dans le fichier écrit, pas {valeur}")
-    if len(reglages) != 7:
-        echec(f"le fichier écrit a {len(reglages)} clés, pas 7 : {sorted(reglages)}")
+    if len(reglages) != 9:
+        echec(f"le fichier écrit a {len(reglages)} clés, pas 9 : {sorted(reglages)}")
     hote.attends(lambda: ("-", item) in [(s, i) for s, i in hote.journal], DELAI,
                  "l'icône reste inscrite après la fin de Dorvane")
 

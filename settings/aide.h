@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+// What both programs' --help say of the settings file's keys, the tray menu that sets some of
+// them, and the window's keys. The file's place is the program's to say.
+inline constexpr std::string_view AideReglages =
+    "Clés du fichier de réglages (section [Calendrier]) :\n"
+    "  FCPosition Gauche, FCPosition Sommet\n"
+    "                 position de la fenêtre, en pixels (0 par défaut)\n"
+    "  Jour semaine   premier jour de la semaine, 0 = dimanche … 6 = samedi (1 par défaut)\n"
+    "  MontreFeries   True ou False : liste des jours fériés dépliée (True par défaut)\n"
+    "  MontreAide     True ou False : bulles d'aide (True par défaut)\n"
+    "  MontreFiche    True ou False : fenêtre visible au démarrage (True par défaut)\n"
+    "  Copyright      écrit par Dorvane, jamais lu\n"
+    "  Region         région dont les jours fériés propres s'ajoutent (clé ou nom ci-dessous) ;\n"
+    "                 vide ou absente : d'après le fuseau horaire. Menu « Région »\n"
+    "  NumerosSemaine True ou False : numéros de semaine ISO 8601 à gauche du calendrier\n"
+    "                 (False par défaut). Menu « Numéros de semaine »\n"
+    "Région et NumerosSemaine ne sont écrites qu'une fois choisies dans le menu.\n"
+    "\n"
+    "Menu de l'icône : « Afficher Dorvane », « Région », « Numéros de semaine »,\n"
+    "« Lancer à l'ouverture de session » (écrit ou retire ~/.config/autostart/dorvane.desktop),\n"
+    "« Fermer ».\n"
+    "\n"
+    "Touches de la fenêtre : Échap la cache ; flèches, Origine et Fin choisissent le jour ;\n"
+    "Page préc. et Page suiv. changent de mois, avec Ctrl d'année ; Ctrl+C copie le jour choisi ;\n"
+    "Entrée et Espace actionnent le bouton qui a le focus.\n";
