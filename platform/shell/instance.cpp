@@ -328,6 +328,10 @@ void Refuse(const std::string &motif)
 
 std::string PrepareDossierDExecution()
 {
+    // A folder the session gives stays Qt's, even one the socket does not take: a Wayland
+    // display is found in it.
+    if (const char *session = std::getenv("XDG_RUNTIME_DIR"); session != nullptr && session[0] == '/')
+        return {};
     std::string motif;
     const std::string dossier = DossierPrive(motif);
     if (!dossier.empty()) {

@@ -37,9 +37,9 @@ QString CheminSurLeBus(const QString &cle);
 // `motif` set to a French sentence, when the one found is not the user's alone.
 std::string DossierPrive(std::string &motif);
 
-// Before Qt starts: the private folder becomes the runtime folder Qt is given, so that it has
-// nothing to warn about where the session gives none. Where the private folder is refused, says
-// so on stderr and gives Qt a folder of this run's own instead, whose path it returns for
+// Before Qt starts, where the session gives no runtime folder: the private folder becomes the
+// one Qt is given, so that it has nothing to warn about. Where the private folder is refused,
+// says so on stderr and gives Qt a folder of this run's own instead, whose path it returns for
 // removal at the end (empty otherwise).
 std::string PrepareDossierDExecution();
 

@@ -208,6 +208,7 @@ private slots:
     void quitter();
     void jetonsDuLanceur_data();
     void jetonsDuLanceur();
+    void sansDossierDeSession_data();
     void sansDossierDeSession();
     void dossierPrisParUnAutre_data();
     void dossierPrisParUnAutre();
@@ -510,20 +511,38 @@ QStringList CommeUtilisateur(uint uid, const QStringList &commande)
 
 } // namespace
 
+void TestDemarrages::sansDossierDeSession_data()
+{
+    QTest::addColumn<QString>("dossier");
+    QTest::newRow("none") << QString();
+    QTest::newRow("open to others") << QStringLiteral("ouvert");
+    QTest::newRow("a symbolic link") << QStringLiteral("lien");
+}
+
 // A su, ssh or cron shell has no runtime folder: the copies meet in a folder of the user's own
-// under /tmp, and Qt says nothing about the runtime folder.
+// under /tmp, and Qt says nothing about the runtime folder. So do they when the session's
+// folder is not the user's alone (open to others, or a link that could be pointed anywhere).
 void TestDemarrages::sansDossierDeSession()
 {
+    QFETCH(QString, dossier);
     Copie copie;
     QProcessEnvironment environnement = copie.Environnement();
     environnement.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (dossier == QLatin1String("ouvert")) {
+        QVERIFY(::chmod(QFile::encodeName(copie.Execution()).constData(), 0755) == 0);
+        environnement.insert(QStringLiteral("XDG_RUNTIME_DIR"), copie.Execution());
+    } else if (dossier == QLatin1String("lien")) {
+        const QString lien = copie.Dossier() + QStringLiteral("/lien");
+        QVERIFY(QFile::link(copie.Execution(), lien));
+        environnement.insert(QStringLiteral("XDG_RUNTIME_DIR"), lien);
+    }
     const QString socket = SocketSansSession(copie);
     auto premier = copie.Lance(environnement);
     QVERIFY(AttendsFichier(socket, *premier));
-    QFileInfo dossier(socket.section(QLatin1Char('/'), 0, -2));
-    QCOMPARE(dossier.ownerId(), ::geteuid());
-    QCOMPARE(dossier.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
-                                       | QFileDevice::ExeUser),
+    QFileInfo prive(socket.section(QLatin1Char('/'), 0, -2));
+    QCOMPARE(prive.ownerId(), ::geteuid());
+    QCOMPARE(prive.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                     | QFileDevice::ExeUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     auto second = copie.Lance(environnement);
@@ -533,9 +552,10 @@ void TestDemarrages::sansDossierDeSession()
     Termine(*premier);
     QCOMPARE(premier->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(socket));
+    // Qt has its own word on a folder the session gives; none where it gives none.
     for (QProcess *processus : {premier.get(), second.get()}) {
         const QByteArray erreur = processus->readAllStandardError();
-        QVERIFY2(!erreur.contains("XDG_RUNTIME_DIR"), erreur.constData());
+        QVERIFY2(!dossier.isEmpty() || !erreur.contains("XDG_RUNTIME_DIR"), erreur.constData());
     }
     QVERIFY(copie.Restes().isEmpty());
     QCOMPARE(QDir(copie.Dossier()).entryList(QDir::Files | QDir::Hidden),
