@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
 #include <cerrno>
 #include <ctime>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/timex.h>
 #include <unistd.h>
 
@@ -66,6 +69,7 @@ private slots:
     void journeeSimulee();
     void sautHorlogeSurveille();
     void horlogeReglee();
+    void fuseauChange();
 };
 
 void TestSuiviJour::attente_data()
@@ -226,6 +230,47 @@ void TestSuiviJour::horlogeReglee()
     QCOMPARE(nouveaux.at(0).at(0).toDate(), QDate(2026, 12, 16));
     QCOMPARE(suivi.Jour(), QDate(2026, 12, 16));
     QCOMPARE(suivi.Attente(), 14 * Heure + 5);
+}
+
+// The system's time zone changed (/etc/localtime replaced, as timedatectl does) from one side of
+// the date line to the other: the date changes with no clock moving, and is reported at once.
+// The test's own /etc/localtime is a file bound over it in a mount namespace of this process
+// alone, made private first so that nothing reaches the machine's; it needs CAP_SYS_ADMIN.
+void TestSuiviJour::fuseauChange()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString zone = dossier.filePath(QStringLiteral("localtime"));
+    const auto ecritZone = [&zone](const char *nom, int age) {
+        QFile source(QStringLiteral("/usr/share/zoneinfo/") + QLatin1String(nom));
+        QFile cible(zone);
+        if (!source.open(QIODevice::ReadOnly) || !cible.open(QIODevice::WriteOnly))
+            return false;
+        // The C library reads the zone file again only when its time stamp has moved.
+        return cible.write(source.readAll()) > 0 && cible.flush()
+               && cible.setFileTime(QDateTime::currentDateTime().addSecs(age),
+                                    QFileDevice::FileModificationTime);
+    };
+    QVERIFY(ecritZone("Pacific/Kiritimati", -60)); // UTC+14
+    if (::unshare(CLONE_NEWNS) < 0)
+        QSKIP("un espace de montage à soi demande CAP_SYS_ADMIN");
+    QVERIFY(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0);
+    QVERIFY2(::mount(QFile::encodeName(zone).constData(), "/etc/localtime", nullptr, MS_BIND,
+                     nullptr) == 0,
+             qPrintable(qt_error_string(errno)));
+    const QByteArray tz = qgetenv("TZ");
+    qunsetenv("TZ");
+
+    TSuiviJour suivi;
+    QSignalSpy nouveaux(&suivi, &TSuiviJour::NouveauJour);
+    const QDateTime maintenant = QDateTime::currentDateTimeUtc();
+    QCOMPARE(suivi.Jour(), maintenant.toTimeZone(QTimeZone("Pacific/Kiritimati")).date());
+    QVERIFY(ecritZone("Pacific/Pago_Pago", 0)); // UTC-11: a day earlier, whatever the hour
+    QTRY_VERIFY_WITH_TIMEOUT(!nouveaux.isEmpty(), 60000);
+    QCOMPARE(nouveaux.at(0).at(0).toDate(),
+             QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Pacific/Pago_Pago")).date());
+    if (!tz.isNull())
+        qputenv("TZ", tz);
 }
 
 QTEST_GUILESS_MAIN(TestSuiviJour)
