@@ -718,9 +718,14 @@ void TFVorlin::BitBtnChgStrtDayClick(QObject *)
     if (premier >= 7)
         premier = 0;
     Calendar1->SetStartOfWeek(premier);
-    AnnonceControle(BitBtnChgStrtDay,
-                    QStringLiteral("La semaine commence le %1")
-                        .arg(QString::fromStdString(DonneesLocales().jours.at(premier)).toLower()));
+    const QString message =
+        QStringLiteral("La semaine commence le %1")
+            .arg(QString::fromStdString(DonneesLocales().jours.at(premier)).toLower());
+    // Alt+C leaves the focus where it was: from the grid, the grid's day says it.
+    if (focusWidget() == Calendar1)
+        AnnonceGrille(Calendar1, message);
+    else
+        AnnonceControle(BitBtnChgStrtDay, message);
 }
 
 void TFVorlin::BtAggrClick(QObject *)

@@ -277,16 +277,18 @@ void AnnonceGrille(TCalendar *grille, const QString &message)
     // Said again when it repeats: the description goes empty first.
     grille->setProperty(ProprieteMessage, QString());
     const TCellPos cellule = grille->Model().SelectedCell();
-    if (!QAccessible::isActive() || !cellule.valid())
-        return;
-    QAccessibleInterface *focus = InterfaceDe(cellule.row * Colonnes + cellule.col, grille);
-    if (!focus)
-        return;
-    QAccessibleEvent vide(focus, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&vide);
+    QAccessibleInterface *focus = QAccessible::isActive() && cellule.valid()
+                                      ? InterfaceDe(cellule.row * Colonnes + cellule.col, grille)
+                                      : nullptr;
+    if (focus) {
+        QAccessibleEvent vide(focus, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&vide);
+    }
     grille->setProperty(ProprieteMessage, message);
-    QAccessibleEvent evenement(focus, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&evenement);
+    if (focus) {
+        QAccessibleEvent evenement(focus, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&evenement);
+    }
 }
 
 void AnnonceControle(QWidget *controle, const QString &message)

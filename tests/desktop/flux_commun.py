@@ -132,7 +132,7 @@ def verifie_ini(dorvane, gauche, sommet, jour, feries, aide, fiche):
 # The accessible names of the controls that disposition.txt places (the caption's name is the
 # date it shows, and the two buttons of the folded panel are hidden at first).
 NOMS_ACCESSIBLES = {
-    "CpR": "©", "BtAggr": "Cache jours fériés.", "ButtonPrevYr": "Année précédente.",
+    "CpR": "À propos de Dorvane", "BtAggr": "Cache jours fériés.", "ButtonPrevYr": "Année précédente.",
     "BitBtnPrevMnth": "Mois précédent.", "btntoday": "Aujourd'hui",
     "BitBtnNextMnth": "Mois suivant.", "ButtonNextYr": "Année suivante.",
     "Calendar1": "Calendrier", "BitBtnChgStrtDay": "Change le 1er jour de la semaine",

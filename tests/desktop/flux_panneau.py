@@ -129,7 +129,7 @@ def aide(flux):
     h.clic_objet(case)
     attends_coche(False, "un clic ne décoche pas « Aide activée »")
     aucune_bulle_sur("Aujourd'hui", "aide décochée à la souris")
-    aucune_bulle_sur("©", "aide décochée à la souris")
+    aucune_bulle_sur("À propos de Dorvane", "aide décochée à la souris")
 
     h.clic_objet(case)
     attends_coche(True, "un second clic ne recoche pas « Aide activée »")
@@ -159,7 +159,7 @@ def apropos(flux):
         return [w for w in dorvane.fenetres_du_type("DIALOG", titre="Dorvane") if w != fenetre]
 
     def ouvre_boite():
-        h.clic_objet(bouton("©"))
+        h.clic_objet(bouton("À propos de Dorvane"))
         boite = h.attends(boites, h.DELAI, "« © » n'ouvre pas de boîte titrée « Dorvane »")[0]
         h.attends_etat_carte(boite, "IsViewable")
         return boite

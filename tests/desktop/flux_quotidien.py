@@ -156,7 +156,7 @@ def boites(flux):
     flux.etape("la boîte « À propos » ouverte, la fenêtre minimisée : le tray répond")
     dorvane = flux.lance(f"FCPosition Gauche={PLACE[0]}", f"FCPosition Sommet={PLACE[1]}")
     fenetre = dorvane.attends_fenetre()
-    h.clic_objet(h.controle(dorvane.accessible(), "©"))
+    h.clic_objet(h.controle(dorvane.accessible(), "À propos de Dorvane"))
     boite = attends_boite(dorvane)
     # Minimised, the window takes its box along; the tray must bring both back.
     h._xdotool("windowminimize", "--sync", fenetre)

@@ -34,7 +34,7 @@ MOIS_CAPTION = ["janvier", "février", "mars", "avril", "mai", "juin", "juillet"
 MOIS = [m.capitalize() for m in MOIS_CAPTION]
 JOURS = ["Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"]  # isoweekday-1
 
-BOUTONS = {"©", "Cache jours fériés.", "Année précédente.", "Mois précédent.", "Aujourd'hui",
+BOUTONS = {"À propos de Dorvane", "Cache jours fériés.", "Année précédente.", "Mois précédent.", "Aujourd'hui",
            "Mois suivant.", "Année suivante.", "Change le 1er jour de la semaine"}
 CASES = {"Visible au démarrage", "Aide activée"}
 

@@ -6,6 +6,7 @@
 
 #include "dateformat.h"
 #include "dates.h"
+#include "listeferies.h"
 #include "monthgrid.h"
 
 #include <QAccessible>
@@ -14,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+
+#include <algorithm>
+#include <vector>
 
 class TestClavier : public QObject
 {
@@ -31,6 +35,10 @@ private slots:
     void pliHorsDePortee_data();
     void pliHorsDePortee();
     void boutonsJamaisMontresHorsDeLArbre();
+    void annonces_data();
+    void annonces();
+    void listeDesFeries();
+    void texteParles();
 };
 
 namespace {
@@ -285,6 +293,16 @@ void TestClavier::deplacements()
     if (arrivee.year() >= 1800 && arrivee.year() <= 9998)
         QCOMPARE(int(AnneeFeries), arrivee.year());
 
+    // At the ends the keys stop and say so, through the day the screen reader is on.
+    const QString dit = QAccessible::queryAccessibleInterface(f->Calendar1)
+                            ->focusChild()
+                            ->text(QAccessible::Description);
+    if (arrivee == depart)
+        QCOMPARE(dit, arrivee.year() == 1800 ? QStringLiteral("Début du calendrier")
+                                              : QStringLiteral("Fin du calendrier"));
+    else
+        QCOMPARE(dit, QString());
+
     // The selected day's holiday hint follows, whatever key moved there.
     if (const MarqueJour *marque = f->Calendar1->MarqueDe(arrivee.day())) {
         QTRY_VERIFY(QToolTip::isVisible());
@@ -382,6 +400,121 @@ void TestClavier::boutonsJamaisMontresHorsDeLArbre()
     f->BtAggrClick(f->BtAggr);
     QVERIFY(f->CbRtre->isHidden() && f->CbtAggr->isHidden());
     QCOMPARE(f->CbRtre->focusPolicy(), Qt::NoFocus);
+}
+
+void TestClavier::annonces_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<QKeyCombination>("touche");
+    QTest::addColumn<QString>("dit");
+
+    // From Friday 30 April 2027, the focus on the control, one key.
+    QTest::newRow("Mois suivant") << "BitBtnNextMnth" << QKeyCombination(Qt::Key_Space)
+                                  << "Dimanche 30 Mai 2027";
+    QTest::newRow("Mois précédent") << "BitBtnPrevMnth" << QKeyCombination(Qt::Key_Space)
+                                    << "Mardi 30 Mars 2027";
+    QTest::newRow("Année suivante") << "ButtonNextYr" << QKeyCombination(Qt::Key_Return)
+                                    << "Dimanche 30 Avril 2028";
+    QTest::newRow("Année précédente") << "ButtonPrevYr" << QKeyCombination(Qt::Key_Space)
+                                      << "Jeudi 30 Avril 2026";
+    QTest::newRow("fold") << "BtAggr" << QKeyCombination(Qt::Key_Space) << "Jours fériés cachés";
+    QTest::newRow("first weekday") << "BitBtnChgStrtDay" << QKeyCombination(Qt::Key_Space)
+                                   << "La semaine commence le lundi";
+    QTest::newRow("Alt+C from the grid") << "Calendar1"
+                                         << QKeyCombination(Qt::AltModifier | Qt::Key_C)
+                                         << "La semaine commence le lundi";
+    QTest::newRow("right off the month") << "Calendar1" << QKeyCombination(Qt::Key_Right)
+                                         << "Samedi premier Mai 2027, Fête du Travail";
+}
+
+void TestClavier::annonces()
+{
+    QFETCH(QString, controle);
+    QFETCH(QKeyCombination, touche);
+    QFETCH(QString, dit);
+
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->Calendar1->SetStartOfWeek(0);
+    f->Calendar1->SetDate(2027, 4, 30);
+    auto *cible = f->findChild<QWidget *>(controle);
+    cible->setFocus();
+    // What a screen reader is told is the focused object's name or description as they stand
+    // after the key (Qt tells the reader of each change; offscreen, no reader listens).
+    const auto dite = [&] {
+        QWidget *focus = f->focusWidget();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focus);
+        if (focus == f->Calendar1)
+            iface = iface->focusChild();
+        return iface ? QStringList{iface->text(QAccessible::Name),
+                                   iface->text(QAccessible::Description)}
+                     : QStringList();
+    };
+    QVERIFY(!dite().contains(dit));
+    QTest::keyClick(cible, touche.key(), touche.keyboardModifiers());
+    // Alt letters press a little later, as a click would.
+    QTRY_VERIFY2_WITH_TIMEOUT(dite().contains(dit), qPrintable(dite().join(u'|')), 60000);
+}
+
+void TestClavier::listeDesFeries()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QApplication::setActiveWindow(f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->Calendar1->SetDate(2027, 4, 30);
+    f->ListeFeries->setFocus();
+    QAccessibleInterface *liste = QAccessible::queryAccessibleInterface(f->ListeFeries);
+    QCOMPARE(liste->role(), QAccessible::List);
+    QCOMPARE(liste->childCount(), 13);
+    QCOMPARE(liste->child(0)->role(), QAccessible::ListItem);
+    QCOMPARE(liste->child(0)->text(QAccessible::Name),
+             QStringLiteral("Pâques, Dimanche 28 Mars 2027"));
+    QCOMPARE(liste->focusChild(), liste->child(0));
+    // Fête du Travail, the seventh line, four lines down.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(f->ListeFeries, Qt::Key_Down);
+    QCOMPARE(liste->focusChild()->text(QAccessible::Name),
+             QStringLiteral("Fête du Travail, Samedi premier Mai 2027"));
+    QVERIFY(liste->focusChild()->rect().intersects(
+        QRect(f->LblFt->mapToGlobal(QPoint()), f->LblFt->size())));
+    QTest::keyClick(f->ListeFeries, Qt::Key_End);
+    QCOMPARE(liste->focusChild(), liste->child(12));
+    QTest::keyClick(f->ListeFeries, Qt::Key_Down);
+    QCOMPARE(liste->focusChild(), liste->child(12));
+    // The list follows the year on show; the lines keep their text.
+    f->Calendar1->SetDate(2028, 1, 1);
+    QCOMPARE(liste->child(6)->text(QAccessible::Name),
+             QStringLiteral("Fête du Travail, Lundi premier Mai 2028"));
+    QCOMPARE(f->LblFt->text(), QStringLiteral("Fête du Travail : Lundi, 01 Mai 2028"));
+}
+
+void TestClavier::texteParles()
+{
+    TFVorlin *f = NouvelleFenetre();
+    QCOMPARE(QAccessible::queryAccessibleInterface(f->CpR)->text(QAccessible::Name),
+             QStringLiteral("À propos de Dorvane"));
+    QCOMPARE(f->CpR->text(), QStringLiteral("©"));
+    // The hints as they are shown, the descriptions French throughout, with no slash.
+    QVERIFY(Hint(f->ChVisibleDem).endsWith(QLatin1String("Tray Icon.")));
+    for (QWidget *boite : {static_cast<QWidget *>(f->ChVisibleDem), static_cast<QWidget *>(f->ChAide)}) {
+        const QString description =
+            QAccessible::queryAccessibleInterface(boite)->text(QAccessible::Description);
+        QVERIFY2(!description.contains(QLatin1String("Tray")) && !description.contains(u'/')
+                     && !description.isEmpty(),
+                 qPrintable(description));
+    }
+    // A second start, or the tray's "Afficher", comes back on the grid.
+    f->SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    f->ChAide->setFocus();
+    f->Close();
+    f->MnuAfficherClick(f);
+    QCOMPARE(f->focusWidget(), f->Calendar1);
 }
 
 DORVANE_TEST_MAIN(TestClavier)
