@@ -79,6 +79,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", manque.toLocal8Bit().constData());
         return 1;
     }
+    AssainitEchelle();
     TApplication application(argc, argv);
     Application->SetTitle(QStringLiteral("Dorvane"));
     // One Dorvane per settings file, the one its saves go to: started again, it brings the
