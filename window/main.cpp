@@ -138,6 +138,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", manque.toLocal8Bit().constData());
         return 1;
     }
+    AssainitEchelle();
     const std::string dossierDuJour = PrepareDossierDExecution();
     const int code = Lance(argc, argv, jetons);
     if (!dossierDuJour.empty())

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -80,4 +81,16 @@ QString AffichageManquant()
         return ServeurWaylandManquant();
     return QStringLiteral("Dorvane : aucun affichage graphique, ni DISPLAY ni WAYLAND_DISPLAY "
                           "n'est défini.");
+}
+
+void AssainitEchelle()
+{
+    // Qt takes QT_SCALE_FACTOR as it is: 0 gives no window, inf or nan overflow every geometry
+    // computed from it, and the position saved from such a window replaces the user's.
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        return;
+    bool nombre = false;
+    const double facteur = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&nombre);
+    if (!nombre || !std::isfinite(facteur) || facteur < 0.1 || facteur > 16)
+        qunsetenv("QT_SCALE_FACTOR");
 }

@@ -84,6 +84,9 @@ extern TApplication *Application;
 // when the platform Qt is about to load has what it needs. Asked before the application object
 // exists, since Qt ends the program when its platform cannot start.
 QString AffichageManquant();
+// A QT_SCALE_FACTOR that is no sensible number (0, inf, nan, 1e9) is dropped: the screen's own
+// scale holds. Before the application object exists, which reads it.
+void AssainitEchelle();
 
 // The text of the standard error box: the message, with a full stop added when its last
 // character sorts after it.

@@ -217,6 +217,8 @@ private slots:
     void autreDossier();
     void finPendantLaBoiteDeDemarrage_data();
     void finPendantLaBoiteDeDemarrage();
+    void echelleAbsurde_data();
+    void echelleAbsurde();
 };
 
 void TestDemarrages::sansAffichage_data()
@@ -766,6 +768,36 @@ void TestDemarrages::finPendantLaBoiteDeDemarrage()
     QCOMPARE(processus->exitCode(), 0);
     QVERIFY(copie.LitIni().contains("FCPosition Gauche=88\r\n"));
     QVERIFY(copie.Restes().isEmpty());
+}
+
+void TestDemarrages::echelleAbsurde_data()
+{
+    QTest::addColumn<QString>("facteur");
+    for (const char *facteur : {"0", "inf", "nan", "-2", "1e9", "abc"})
+        QTest::newRow(facteur) << QString::fromLatin1(facteur);
+}
+
+// A scale factor that is no sensible number falls back to the screen's own: the program runs,
+// without undefined behaviour, and the next save writes the stored position back unchanged.
+void TestDemarrages::echelleAbsurde()
+{
+    QFETCH(QString, facteur);
+    Copie copie;
+    const QByteArray reglages = "[Calendrier]\r\nFCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"
+                                "MontreFiche=True\r\n";
+    copie.EcritIni(reglages);
+    QProcessEnvironment environnement = copie.Environnement();
+    environnement.insert(QStringLiteral("QT_SCALE_FACTOR"), facteur);
+    auto processus = copie.Lance(environnement);
+    QVERIFY(AttendsEcoute(copie, *processus));
+    Termine(*processus);
+    QCOMPARE(processus->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(processus->exitCode(), 0);
+    const QByteArray apres = copie.LitIni();
+    QVERIFY2(apres.contains("FCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"),
+             apres.constData());
+    const QByteArray erreurs = processus->readAllStandardError();
+    QVERIFY2(!erreurs.contains("runtime error"), erreurs.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDemarrages)
