@@ -3,10 +3,13 @@
 // dorvane-feries --ics YEAR [LAST_YEAR]: the same holidays as an iCalendar file (RFC 5545), one
 // all-day event each, for a calendar program to import or subscribe to.
 // --region NAME or --region=NAME: the region's own days too, after the thirteen of each year.
+// --ponts: the ponts of each year instead of the holidays, in date order, as lines or, with
+// --ics, as a calendar of their own.
 // Options and years come in any order.
 #include "feries.h"
 #include "aide.h"
 #include "ics.h"
+#include "ponts.h"
 #include "regions.h"
 #include "localedates.h"
 #include "sortie.h"
@@ -23,7 +26,7 @@ namespace
 {
 constexpr int CodeErreur = 2;
 constexpr std::string_view Usage =
-    "usage : dorvane-feries [--ics] [--region RÉGION] ANNÉE [DERNIÈRE_ANNÉE]";
+    "usage : dorvane-feries [--ics] [--ponts] [--region RÉGION] ANNÉE [DERNIÈRE_ANNÉE]";
 
 // A text from the command line as an error message can show it: control bytes and bytes that
 // are not UTF-8 become \xNN, so that nothing typed can drive the terminal.
@@ -85,6 +88,11 @@ std::optional<int> RepondAuxOptions(int argc, char **argv)
                 "l'utilisateur.\n"
                 "\n"
                 "  --ics          un fichier iCalendar (RFC 5545) à importer dans un agenda\n"
+                "  --ponts        les ponts au lieu des jours fériés, par date : chaque jour ouvré\n"
+                "                 entre deux jours chômés dont un férié au moins ; avec --ics,\n"
+                "                 un agenda des seuls ponts, marqués disponibles (un pont n'est\n"
+                "                 pas chômé de droit), à importer à côté de celui des fériés et\n"
+                "                 à afficher ou masquer à part, sans doubler les fériés\n"
                 "  --region RÉGION, --region=RÉGION\n"
                 "                 les jours fériés propres à la région en plus, après les treize ;\n"
                 "                 la région par son nom, accents, majuscules et blancs au choix\n"
@@ -165,6 +173,37 @@ bool EcritLignes(int premiere, int derniere, const Region &region, const Donnees
     return Vide(sortie, true);
 }
 
+bool EcritPonts(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
+{
+    std::string sortie;
+    for (int annee = premiere; annee <= derniere; ++annee) {
+        for (const TPont &pont : Ponts(region, annee, donnees)) {
+            sortie += FormatDate("yyyy-mm-dd", pont.date, donnees);
+            sortie += '\t';
+            sortie += pont.texte;
+            sortie += '\n';
+        }
+        if (!Vide(sortie))
+            return false;
+    }
+    return Vide(sortie, true);
+}
+
+bool EcritPontsIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
+{
+    const std::string horodatage = HorodatageUtc();
+    std::string sortie;
+    DebutCalendrierIcs(sortie, region, "Ponts en France");
+    for (int annee = premiere; annee <= derniere; ++annee) {
+        for (const TPont &pont : Ponts(region, annee, donnees))
+            EvenementPontIcs(sortie, pont, region, horodatage);
+        if (!Vide(sortie))
+            return false;
+    }
+    FinCalendrierIcs(sortie);
+    return Vide(sortie, true);
+}
+
 bool EcritIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
     const std::string horodatage = HorodatageUtc();
@@ -186,6 +225,7 @@ int main(int argc, char **argv)
     if (const std::optional<int> code = RepondAuxOptions(argc, argv))
         return *code;
     bool ics = false;
+    bool ponts = false;
     const Region *region = nullptr;
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) {
@@ -194,6 +234,12 @@ int main(int argc, char **argv)
             if (ics)
                 return Erreur("l'option --ics est donnée deux fois");
             ics = true;
+            continue;
+        }
+        if (argument == "--ponts") {
+            if (ponts)
+                return Erreur("l'option --ponts est donnée deux fois");
+            ponts = true;
             continue;
         }
         constexpr std::string_view OptionRegion = "--region";
@@ -242,8 +288,8 @@ int main(int argc, char **argv)
                       + ") précède la première (" + std::to_string(premiere) + ")");
 
     ChargeDonneesLocales();
-    const bool ecrit = ics ? EcritIcs(premiere, derniere, *region, DonneesLocales())
-                           : EcritLignes(premiere, derniere, *region, DonneesLocales());
+    const auto ecrire = ponts ? (ics ? EcritPontsIcs : EcritPonts) : (ics ? EcritIcs : EcritLignes);
+    const bool ecrit = ecrire(premiere, derniere, *region, DonneesLocales());
     if (!ecrit)
         return EchecSortie(Programme, erreurSortie);
     return FermeSortie(Programme);

@@ -52,13 +52,13 @@ std::string DateIcs(TDate date)
 }
 } // namespace
 
-void DebutCalendrierIcs(std::string &sortie, const Region &region)
+void DebutCalendrierIcs(std::string &sortie, const Region &region, std::string_view titre)
 {
     for (std::string_view ligne : {"BEGIN:VCALENDAR", "VERSION:2.0",
                                    "PRODID:-//Dorvane//Jours fériés 1.0//FR",
                                    "CALSCALE:GREGORIAN", "METHOD:PUBLISH"})
         AjouteLigneIcs(sortie, ligne);
-    std::string nom = "Jours fériés en France";
+    std::string nom(titre);
     if (&region != &RegionMetropole())
         nom += " (" + std::string(region.nom) + ')';
     AjouteLigneIcs(sortie, "X-WR-CALNAME:" + TexteIcs(nom));
@@ -85,6 +85,25 @@ void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, const Region &r
     AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(resume));
     AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(ligne.texte));
     // A day off: it leaves the user's time free.
+    AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
+    AjouteLigneIcs(sortie, "END:VEVENT");
+}
+
+void EvenementPontIcs(std::string &sortie, const TPont &pont, const Region &region,
+                      std::string_view horodatage)
+{
+    const std::string debut = DateIcs(pont.date);
+    std::string suffixe;
+    if (&region != &RegionMetropole())
+        suffixe = '-' + std::string(region.cle);
+    AjouteLigneIcs(sortie, "BEGIN:VEVENT");
+    AjouteLigneIcs(sortie, "UID:" + debut + '-' + Identifiant(pont.nom) + suffixe + "@dorvane");
+    AjouteLigneIcs(sortie, "DTSTAMP:" + std::string(horodatage));
+    AjouteLigneIcs(sortie, "DTSTART;VALUE=DATE:" + debut);
+    AjouteLigneIcs(sortie, "DTEND;VALUE=DATE:" + DateIcs(pont.date + 1));
+    AjouteLigneIcs(sortie, "SUMMARY:" + TexteIcs(pont.nom));
+    AjouteLigneIcs(sortie, "DESCRIPTION:" + TexteIcs(pont.texte));
+    // No day off by law: the user decides whether to take it.
     AjouteLigneIcs(sortie, "TRANSP:TRANSPARENT");
     AjouteLigneIcs(sortie, "END:VEVENT");
 }

@@ -4,6 +4,7 @@
 // holiday, for a calendar program to import or subscribe to.
 #include "feries.h"
 #include "identifiant.h"
+#include "ponts.h"
 #include "regions.h"
 
 #include <string>
@@ -19,13 +20,19 @@ std::string TexteIcs(std::string_view texte);
 // The moment the file is written, in UTC: "20260415T093000Z".
 std::string HorodatageUtc();
 
-// The calendar's opening lines; its name names the region, unless it is metropole.
-void DebutCalendrierIcs(std::string &sortie, const Region &region = RegionMetropole());
+// The calendar's opening lines; its name, the title, names the region, unless it is metropole.
+void DebutCalendrierIcs(std::string &sortie, const Region &region = RegionMetropole(),
+                        std::string_view titre = "Jours fériés en France");
 
 // One holiday as an event. A regional day (empty label) carries its region in its identifier
 // and in its summary.
 void EvenementIcs(std::string &sortie, const TLigneFerie &ligne, const Region &region,
                   std::string_view horodatage);
+
+// One pont as an event, its time left free. Its identifier names the region but metropole's:
+// the ponts of a region differ from the mainland's.
+void EvenementPontIcs(std::string &sortie, const TPont &pont, const Region &region,
+                      std::string_view horodatage);
 
 // The calendar's closing line.
 void FinCalendrierIcs(std::string &sortie);

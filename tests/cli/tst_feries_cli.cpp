@@ -56,6 +56,9 @@ private slots:
     void calendrierIcs();
     void region_data();
     void region();
+    void ponts_data();
+    void ponts();
+    void pontsIcs();
     void regionInconnue();
     void ordreLibre_data();
     void ordreLibre();
@@ -210,6 +213,9 @@ void TestFeriesCli::erreur_data()
     QTest::newRow("un seul tiret") << QStringList{"-", "2026"};
     QTest::newRow("--region deux fois")
         << QStringList{"--region", "guyane", "--region", "guyane", "2026"};
+    QTest::newRow("--ponts deux fois") << QStringList{"--ponts", "--ponts", "2026"};
+    QTest::newRow("--ponts sans année") << QStringList{"--ponts", "--region", "guyane"};
+    QTest::newRow("--ponts, année hors limites") << QStringList{"--ponts", "9999"};
     QTest::newRow("--ics --region, trop d'années")
         << QStringList{"--ics", "--region", "guyane", "2026", "2027", "2028"};
 }
@@ -240,6 +246,74 @@ void TestFeriesCli::region_data()
         << QStringList{"--region=guyane"}
         << QStringLiteral("2026-06-10\tAbolition de l'esclavage : Mercredi, 10 Juin 2026\n");
     QTest::newRow("--region=La Réunion") << QStringList{"--region=La Réunion"} << reunion;
+}
+
+void TestFeriesCli::ponts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("attendu");
+
+    const QString ponts2025 = QStringLiteral(
+        "2025-05-02\tPont de la Fête du Travail : Vendredi, 02 Mai 2025\n"
+        "2025-05-09\tPont de la Victoire 1945 : Vendredi, 09 Mai 2025\n"
+        "2025-05-30\tPont de l'Ascension : Vendredi, 30 Mai 2025\n"
+        "2025-11-10\tPont de l'Armistice 1918 : Lundi, 10 Novembre 2025\n");
+    const QString noel2025 = QStringLiteral("2025-12-26\tPont de Noël : Vendredi, 26 Décembre 2025\n");
+    QTest::newRow("2025") << QStringList{"--ponts", "2025"} << ponts2025 + noel2025;
+    // 26 December is a holiday there.
+    QTest::newRow("2025, Alsace-Moselle, options après l'année")
+        << QStringList{"2025", "--region", "alsace-moselle", "--ponts"} << ponts2025;
+    // New Year 2019's pont is 2018's last day; a range runs on into the next year.
+    QTest::newRow("2018 à 2019") << QStringList{"--ponts", "2018", "2019"}
+                                 << QStringLiteral(
+                                        "2018-04-30\tPont de la Fête du Travail : Lundi, 30 Avril 2018\n"
+                                        "2018-05-07\tPont de la Victoire 1945 : Lundi, 07 Mai 2018\n"
+                                        "2018-05-09\tPont de l'Ascension : Mercredi, 09 Mai 2018\n"
+                                        "2018-05-11\tPont de l'Ascension : Vendredi, 11 Mai 2018\n"
+                                        "2018-11-02\tPont de la Toussaint : Vendredi, 02 Novembre 2018\n"
+                                        "2018-12-24\tPont de Noël : Lundi, 24 Décembre 2018\n"
+                                        "2018-12-31\tPont du Jour de l'an : Lundi, 31 Décembre 2018\n"
+                                        "2019-05-31\tPont de l'Ascension : Vendredi, 31 Mai 2019\n"
+                                        "2019-08-16\tPont de l'Assomption : Vendredi, 16 Août 2019\n");
+    QTest::newRow("La Réunion 2022")
+        << QStringList{"--region=la reunion", "--ponts", "2022"}
+        << QStringLiteral("2022-05-27\tPont de l'Ascension : Vendredi, 27 Mai 2022\n"
+                          "2022-07-15\tPont de la Fête Nationale : Vendredi, 15 Juillet 2022\n"
+                          "2022-10-31\tPont de la Toussaint : Lundi, 31 Octobre 2022\n"
+                          "2022-12-19\tPont de l'Abolition de l'esclavage : Lundi, 19 Décembre 2022\n");
+}
+
+void TestFeriesCli::ponts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, attendu);
+    const Sortie sortie = Lance(arguments);
+    QCOMPARE(sortie.stderr_, QByteArray());
+    QCOMPARE(sortie.code, 0);
+    QCOMPARE(QString::fromUtf8(sortie.stdout_), attendu);
+}
+
+// A calendar of the ponts alone, each free time; every year to the last one, in date order.
+void TestFeriesCli::pontsIcs()
+{
+    const Sortie lignes = Lance({"--ponts", "1800", "9998"});
+    QCOMPARE(lignes.code, 0);
+    const Sortie ics = Lance({"--ics", "1800", "--ponts", "9998"});
+    QCOMPARE(ics.code, 0);
+    QCOMPARE(ics.stderr_, QByteArray());
+    QVERIFY(ics.stdout_.contains("X-WR-CALNAME:Ponts en France\r\n"));
+    const QList<QByteArray> dates = lignes.stdout_.trimmed().split('\n');
+    QCOMPARE(ics.stdout_.count("BEGIN:VEVENT"), dates.size());
+    QCOMPARE(ics.stdout_.count("TRANSP:TRANSPARENT"), dates.size());
+    QCOMPARE(ics.stdout_.count("SUMMARY:Pont "), dates.size());
+    QByteArray precedente;
+    for (const QByteArray &ligne : dates) {
+        const QByteArray date = ligne.left(10);
+        QVERIFY2(date > precedente, ligne.constData());
+        precedente = date;
+        QVERIFY2(ics.stdout_.contains("DTSTART;VALUE=DATE:" + QByteArray(date).replace("-", "")),
+                 ligne.constData());
+    }
 }
 
 void TestFeriesCli::ordreLibre_data()
@@ -429,7 +503,7 @@ void TestFeriesCli::optionsDInformation_data()
     const QString feries = QStringLiteral(DORVANE_FERIES);
     const QString dorvane = QStringLiteral(DORVANE);
     const QString aideFeries = QStringLiteral(
-        "\\Ausage : dorvane-feries \\[--ics\\] \\[--region RÉGION\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
+        "\\Ausage : dorvane-feries \\[--ics\\] \\[--ponts\\] \\[--region RÉGION\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
     // The settings file of this very executable: the folder of the test build is writable.
     const QString aideDorvane =
         QStringLiteral("\\AUsage : dorvane \\[--help \\| --version \\| --quitter\\]\n.*jours fériés.*"

@@ -148,6 +148,33 @@ class CalendrierIcs(unittest.TestCase):
                          [("Abolition de l'esclavage (La Réunion)", datetime.date(9998, 12, 20),
                            datetime.date(9998, 12, 21))])
 
+    def test_ponts(self):
+        """The ponts alone, as a calendar of their own: all-day events that leave the time free,
+        on the days the listing gives, with identifiers of their own."""
+        for region, calendrier_nom in ((None, "Ponts en France"),
+                                       ("alsace-moselle", "Ponts en France (Alsace-Moselle)")):
+            with self.subTest(region=region):
+                options = ["--region", region] if region else []
+                calendrier = icalendar.Calendar.from_ical(
+                    lance("--ponts", "--ics", *options, "2025", "2026"))
+                self.assertEqual(str(calendrier["X-WR-CALNAME"]), calendrier_nom)
+                liste = evenements(calendrier)
+                jours = [datetime.date.fromisoformat(ligne.split("\t")[0]) for ligne in
+                         lance("--ponts", *options, "2025", "2026").decode().splitlines()]
+                self.assertEqual([e.decoded("DTSTART") for e in liste], jours)
+                self.assertEqual(len({str(e["UID"]) for e in liste}), len(liste))
+                for evenement in liste:
+                    self.assertTrue(str(evenement["SUMMARY"]).startswith("Pont "))
+                    self.assertEqual(str(evenement["TRANSP"]), "TRANSPARENT")
+                    self.assertEqual(evenement.decoded("DTEND") - evenement.decoded("DTSTART"),
+                                     datetime.timedelta(days=1))
+                noel = datetime.date(2025, 12, 26)
+                self.assertEqual(noel in jours, region is None)
+        ascension = [e for e in evenements(icalendar.Calendar.from_ical(
+            lance("--ponts", "--ics", "2026"))) if e.decoded("DTSTART") == datetime.date(2026, 5, 15)]
+        self.assertEqual([(str(e["SUMMARY"]), str(e["DESCRIPTION"])) for e in ascension],
+                         [("Pont de l'Ascension", "Pont de l'Ascension : Vendredi, 15 Mai 2026")])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
