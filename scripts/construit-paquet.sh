@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package as a distribution does, dpkg-buildpackage in a clean copy of the
 # sources, and leaves dorvane_*.deb (with its .buildinfo and .changes) in DOSSIER.
-# DEB_BUILD_OPTIONS passes through: nocheck skips the build-time tests.
+# DEB_BUILD_OPTIONS passes through: nocheck skips the build-time tests, parallel=N builds on N
+# cores (all of them by default).
 # Usage: construit-paquet.sh DOSSIER [COPIE]   COPIE: where the clean copy goes (DOSSIER/sources
 # by default); a build elsewhere must give the same bytes.
 set -euo pipefail
@@ -21,18 +22,29 @@ else
     tar -C "$racine" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$copie" -xf -
 fi
 
-rm -f "$dossier"/dorvane_*.deb "$dossier"/dorvane-dbgsym_* "$dossier"/dorvane_*.buildinfo \
-    "$dossier"/dorvane_*.changes
+# What a build leaves: the binary packages, the source package (native: a .dsc and a tarball),
+# the .buildinfo and the .changes.
+resultats=('dorvane_*' 'dorvane-dbgsym_*')
+for motif in "${resultats[@]}"; do
+    rm -f "$dossier"/$motif
+done
+# Without the tests, their build dependencies are not needed either.
+if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* && " ${DEB_BUILD_PROFILES:-} " != *" nocheck "* ]]; then
+    export DEB_BUILD_PROFILES="${DEB_BUILD_PROFILES:+$DEB_BUILD_PROFILES }nocheck"
+fi
+[[ ${DEB_BUILD_OPTIONS:-} == *parallel=* ]] ||
+    export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
 # dpkg-buildpackage writes its results beside the source folder.
-(cd "$copie" && dpkg-buildpackage -us -uc -b) >"$dossier/construction.log" 2>&1 || {
+(cd "$copie" && dpkg-buildpackage -us -uc) >"$dossier/construction.log" 2>&1 || {
     tail -n 60 "$dossier/construction.log" >&2
     echo "construit-paquet.sh : dpkg-buildpackage a échoué (journal : $dossier/construction.log)" >&2
     exit 1
 }
 parent=$(dirname "$copie")
 if [[ $parent != "$dossier" ]]; then
-    mv -f "$parent"/dorvane_*.deb "$parent"/dorvane-dbgsym_* "$parent"/dorvane_*.buildinfo \
-        "$parent"/dorvane_*.changes "$dossier"/ 2>/dev/null || true
+    for motif in "${resultats[@]}"; do
+        mv -f "$parent"/$motif "$dossier"/ 2>/dev/null || true
+    done
 fi
 rm -rf "$copie"
 ls "$dossier"/dorvane_*.deb

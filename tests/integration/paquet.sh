@@ -96,9 +96,12 @@ fi
 for binaire in dorvane dorvane-feries; do
     ! readelf -d "$deballe/usr/bin/$binaire" | grep -E 'RPATH|RUNPATH' || echec "$binaire garde un chemin de recherche de bibliothèques"
     ! readelf -S "$deballe/usr/bin/$binaire" | grep -q '\.symtab' || echec "$binaire n'est pas dépouillé de ses symboles"
-    # Stack protector, fortified functions, read-only relocations bound at start, PIE.
+    # PIE, stack protector, fortified functions, read-only relocations bound at start. Control
+    # flow protection aside: Dorvane's own code is built with it (endbr64), but Debian 12's C
+    # start files (crt1.o, crti.o) lack the IBT/SHSTK note, so the linker marks no program of
+    # that release as protected.
     if command -v hardening-check >/dev/null; then
-        hardening-check "$deballe/usr/bin/$binaire" || echec "hardening-check refuse $binaire"
+        hardening-check --nocfprotection "$deballe/usr/bin/$binaire" || echec "hardening-check refuse $binaire"
     else
         echo "hardening-check absent (paquet devscripts) : $binaire non vérifié"
     fi
