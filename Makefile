@@ -58,26 +58,34 @@ test-kwin: build
 PREFIX ?= $(HOME)/.local
 install: programmes
 	rm -f $(BUILD)/install_manifest*.txt
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 ifeq ($(AUTOSTART),1)
-	cmake --install $(BUILD) --prefix "$(PREFIX)" --component autostart
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --component autostart --strip
 endif
 
 # Removes the files that the last make install put in place, as CMake listed them in the build
-# folder; the settings files are the user's and stay.
+# folder, and Dorvane's own documentation folder once empty; the settings files are the user's
+# and stay.
 uninstall:
 	@awk 1 $(BUILD)/install_manifest*.txt 2>/dev/null | xargs -r -d '\n' rm -fv
+	@awk '/\/doc\/dorvane\/[^/]*$$/ { sub("/[^/]*$$", ""); print }' $(BUILD)/install_manifest*.txt 2>/dev/null | \
+	  sort -u | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 	@rm -f $(BUILD)/install_manifest*.txt
 
-# The Debian package, $(BUILD)/dorvane_<version>_<architecture>.deb:
+# The Debian package, $(BUILD)/dorvane_<version>_<architecture>.deb, built by dpkg-buildpackage
+# from a clean copy of the sources, its build-time tests included (DEB_BUILD_OPTIONS=nocheck
+# skips them):
 #   sudo apt install ./build/dorvane_*.deb
-# CPack installs through the build folder's own install script, which then lists its staging
-# files where make uninstall reads what the last install put in place: that list is kept aside.
-package: programmes
-	cd $(BUILD) && mkdir -p listes-gardees && rm -f listes-gardees/* && \
-	  { mv -f install_manifest*.txt listes-gardees/ 2>/dev/null || true; } && \
-	  { cpack -G DEB; statut=$$?; rm -f install_manifest*.txt; \
-	    mv -f listes-gardees/* . 2>/dev/null; rmdir listes-gardees; exit $$statut; }
+package:
+	@bash scripts/installe-dependances.sh construction paquet
+	bash scripts/construit-paquet.sh $(BUILD)
+
+# Two packages built from two copies of the sources at different paths must be the same bytes.
+# Two whole builds: a target of its own, not part of make test.
+.PHONY: reproductible
+reproductible:
+	@bash scripts/installe-dependances.sh construction paquet
+	bash scripts/reproductible.sh $(BUILD)/reproductible
 
 # libFuzzer needs clang: the fuzz targets are a project of their own, with a build of their own.
 # A short run of each; README.md tells how to run one for longer.

@@ -2,17 +2,20 @@
 # Installs from Debian's archive whatever the machine lacks of the groups asked for. Safe to run
 # again: an up-to-date machine costs one dpkg query.
 # Usage: installe-dependances.sh [GROUPE...]
-#   construction  building the programs and their Debian package (make install, make package)
+#   construction  building the programs (make install)
+#   paquet        building and checking their Debian package (make package, make reproductible)
 #   execution     running them on a machine without a display (make run)
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
-# Without a group: construction, execution and tests.
+# Without a group: construction, paquet, execution and tests.
 set -euo pipefail
 
 declare -A groupes=(
     [construction]="g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
         libxcb1-dev dpkg-dev file"
+    # dpkg-buildpackage and the package's build-time tests (debian/control's Build-Depends).
+    [paquet]="build-essential debhelper desktop-file-utils python3 python3-icalendar appstream"
     # A virtual X server, a window manager and an XEmbed tray to show the window on, the tools
     # to drive and photograph it, and the compact dialog font the window is laid out for
     # (Arial metrics).
@@ -21,7 +24,7 @@ declare -A groupes=(
     # Fuzzing of the parsers with clang's libFuzzer; desktop entries, the iCalendar export, a
     # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus, as the
     # single-instance route's own bus tests need one; the Debian
-    # package's checks; faketime, for the tray icon's turn of the day across a midnight of its
+    # package's checks (lintian, hardening-check from devscripts, autopkgtest); faketime, for the tray icon's turn of the day across a midnight of its
     # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
     # and through that platform theme a desktop font of the user's choosing; the world's time
     # zones, for the days of 23 and 25 hours and the zones whose clocks change at midnight; the Orca screen
@@ -29,7 +32,7 @@ declare -A groupes=(
     # MATE's window manager (a tall frame) and a Wayland compositor with Qt's Wayland platform.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-        dbus-daemon lintian appstream faketime tzdata
+        dbus-daemon lintian appstream faketime tzdata devscripts autopkgtest
         qt6ct adwaita-qt6
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng gir1.2-wnck-3.0
         gir1.2-gtk-3.0 python3-speechd
@@ -41,11 +44,11 @@ declare -A groupes=(
 )
 
 demandes=("$@")
-[ ${#demandes[@]} -gt 0 ] || demandes=(construction execution tests)
+[ ${#demandes[@]} -gt 0 ] || demandes=(construction paquet execution tests)
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, execution, tests, bench, kwin)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

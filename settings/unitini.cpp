@@ -4,6 +4,7 @@
 #include "profilefile.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -52,8 +53,30 @@ std::string FichierIniLecture()
     return fichier;
 }
 
+std::vector<std::string> FichiersIniSite()
+{
+    std::vector<std::string> fichiers;
+    for (const std::string &dossier : DossiersConfigSysteme())
+        fichiers.push_back(dossier + "/dorvane/dorvane.INI");
+    return fichiers;
+}
+
 std::string LitIni(std::string_view section, std::string_view cle, std::string_view defaut)
 {
+    // A key present gives its value whatever the default; only a missing one gives back two
+    // different defaults (no single default tells: a default is cut at its first line break).
+    const auto lue = [&](const std::string &fichier) -> std::optional<std::string> {
+        std::string valeur = GetPrivateProfileString(section, cle, "0", fichier);
+        if (valeur == "0" && GetPrivateProfileString(section, cle, "1", fichier) == "1")
+            return std::nullopt;
+        return valeur;
+    };
+    if (std::optional<std::string> valeur = lue(FichierIniLecture()))
+        return *valeur;
+    for (const std::string &fichier : FichiersIniSite()) {
+        if (std::optional<std::string> valeur = lue(fichier))
+            return *valeur;
+    }
     return GetPrivateProfileString(section, cle, defaut, FichierIniLecture());
 }
 

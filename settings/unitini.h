@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The settings file: beside the executable where its folder is the user's to write, in the
 // user's own settings folder otherwise (a system install). Texts are UTF-8; the file holds
@@ -25,7 +26,13 @@ std::string FichierIniEcriture();
 // the first save.
 std::string FichierIniLecture();
 
-// The value, or the default when the file, the section or the key is missing.
+// The site's defaults, dorvane/dorvane.INI in each of the site's folders of settings
+// (/etc/xdg/dorvane/dorvane.INI by default), most important first: read after the file above
+// for the keys it lacks, never written.
+std::vector<std::string> FichiersIniSite();
+
+// The value from the first file that holds the key, FichierIniLecture() then
+// FichiersIniSite(); the default when none does.
 std::string LitIni(std::string_view section, std::string_view cle, std::string_view defaut);
 
 // Creates the file, the section or the key as needed, and the user's settings folder with the

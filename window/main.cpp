@@ -10,9 +10,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -33,8 +36,11 @@ std::string Aide()
         "\n"
         "Réglages : "
         + FichierIniEcriture() + "\n";
-    if (FichierIniLecture() != FichierIniEcriture())
-        aide += "  (d'ici au premier enregistrement, lus dans " + FichierIniLecture() + ")\n";
+    for (const std::string &site : FichiersIniSite()) {
+        std::error_code erreur;
+        if (std::filesystem::is_regular_file(site, erreur))
+            aide += "  (par défaut, ceux du site : " + site + ")\n";
+    }
     aide += "Installé dans un dossier à vous, Dorvane garde ses réglages à côté du programme ; "
             "installé pour tout le système, dans votre dossier de configuration.\n";
     aide += "\n" + std::string(AideReglages) + "\nRégions (clé ou nom, l'un ou l'autre) :\n"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -45,4 +46,23 @@ std::string DossierConfigUtilisateur()
     if (dossier.back() != '/')
         dossier += '/';
     return dossier + ".config";
+}
+
+std::vector<std::string> DossiersConfigSysteme()
+{
+    // By hand rather than QStandardPaths: Qt 6.4 keeps relative entries, which the base
+    // directory rules say to ignore.
+    std::vector<std::string> dossiers;
+    const char *variable = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view reste = variable ? variable : "";
+    while (!reste.empty()) {
+        const auto fin = reste.find(':');
+        const std::string_view dossier = reste.substr(0, fin);
+        if (!dossier.empty() && dossier.front() == '/')
+            dossiers.emplace_back(dossier);
+        reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+    }
+    if (dossiers.empty())
+        dossiers.emplace_back("/etc/xdg");
+    return dossiers;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where the settings files can live: the program's own place and the user's folder of
 // settings. Paths are in the file system's encoding.
@@ -16,3 +17,7 @@ std::string DossierPersonnel();
 // The user's folder of settings: $XDG_CONFIG_HOME, or .config in the home folder where that is
 // unset or not an absolute path. Looked up at each call; never creates anything.
 std::string DossierConfigUtilisateur();
+
+// The site's folders of settings, most important first: the absolute paths of
+// $XDG_CONFIG_DIRS, or /etc/xdg where it is unset or names none. Looked up at each call.
+std::vector<std::string> DossiersConfigSysteme();

@@ -502,6 +502,13 @@ void TestFeriesCli::optionsDInformation_data()
 
     const QString feries = QStringLiteral(DORVANE_FERIES);
     const QString dorvane = QStringLiteral(DORVANE);
+    // The release is the change log's newest entry, as it names it.
+    QFile changelog(QStringLiteral(DORVANE_CHANGELOG));
+    QVERIFY(changelog.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch entree =
+        QRegularExpression(QStringLiteral("\\Adorvane \\(([^)]+)\\) ")).match(changelog.readLine());
+    QVERIFY(entree.hasMatch());
+    const QString version = QRegularExpression::escape(entree.captured(1));
     const QString aideFeries = QStringLiteral(
         "\\Ausage : dorvane-feries \\[--ics\\] \\[--ponts\\] \\[--region RÉGION\\] ANNÉE \\[DERNIÈRE_ANNÉE\\]\n.*--ics.*--help.*--version");
     // The settings file of this very executable: the folder of the test build is writable.
@@ -513,16 +520,16 @@ void TestFeriesCli::optionsDInformation_data()
     QTest::newRow("dorvane-feries --help") << feries << QStringList{"--help"} << aideFeries;
     QTest::newRow("dorvane-feries -h after a year") << feries << QStringList{"2026", "-h"} << aideFeries;
     QTest::newRow("dorvane-feries --version") << feries << QStringList{"--version"}
-                                              << QStringLiteral("\\Adorvane-feries 1\\.00\n\\z");
+                                              << QStringLiteral("\\Adorvane-feries ") + version + QStringLiteral("\n\\z");
     QTest::newRow("dorvane-feries -V") << feries << QStringList{"--ics", "-V"}
-                                       << QStringLiteral("\\Adorvane-feries 1\\.00\n\\z");
+                                       << QStringLiteral("\\Adorvane-feries ") + version + QStringLiteral("\n\\z");
     QTest::newRow("dorvane --help") << dorvane << QStringList{"--help"} << aideDorvane;
     QTest::newRow("dorvane -h after another option") << dorvane << QStringList{"-x", "-h"}
                                                      << aideDorvane;
     QTest::newRow("dorvane --version") << dorvane << QStringList{"--version"}
-                                       << QStringLiteral("\\Adorvane 1\\.00\n\\z");
+                                       << QStringLiteral("\\Adorvane ") + version + QStringLiteral("\n\\z");
     QTest::newRow("dorvane -V") << dorvane << QStringList{"-V"}
-                                << QStringLiteral("\\Adorvane 1\\.00\n\\z");
+                                << QStringLiteral("\\Adorvane ") + version + QStringLiteral("\n\\z");
 }
 
 void TestFeriesCli::optionsDInformation()

@@ -14,7 +14,7 @@ echec()
 }
 
 # Every check runs or the test is skipped, naming the tool: a missing one never passes quietly.
-for outil in desktop-file-validate readelf appstreamcli gzip; do
+for outil in desktop-file-validate readelf appstreamcli gzip groff; do
     if ! command -v "$outil" >/dev/null; then
         echo "outil absent : $outil ; test sauté (scripts/installe-dependances.sh l'installe)"
         exit 77
@@ -81,7 +81,8 @@ contenu()
     local prefixe=${1:+$1/}
     printf '%s\n' bin/dorvane bin/dorvane-feries share/applications/dorvane.desktop \
         share/doc/dorvane/changelog.gz share/doc/dorvane/copyright \
-        share/icons/hicolor/scalable/apps/dorvane.svg share/man/man1/dorvane-feries.1.gz \
+        share/icons/hicolor/scalable/apps/dorvane.svg share/man/fr/man1/dorvane-feries.1.gz \
+        share/man/fr/man1/dorvane.1.gz share/man/man1/dorvane-feries.1.gz \
         share/man/man1/dorvane.1.gz share/metainfo/fr.dorvane.dorvane.metainfo.xml |
         sed "s|^|$prefixe|"
 }
@@ -104,8 +105,9 @@ programme="$maison/.local/bin/dorvane"
 [[ -x $programme && -x $maison/.local/bin/dorvane-feries ]] || echec "les programmes installés ne sont pas exécutables"
 verifie_entree "$maison/.local/share/applications/dorvane.desktop" "$programme"
 verifie_entree "$maison/.config/autostart/dorvane.desktop" "$programme"
-grep -qx 'Categories=Office;Calendar;Utility;' "$maison/.local/share/applications/dorvane.desktop" ||
-    echec "l'entrée du menu n'a pas les catégories Office, Calendar, Utility"
+# One main category, so that no menu lists Dorvane twice.
+grep -qx 'Categories=Office;Calendar;' "$maison/.local/share/applications/dorvane.desktop" ||
+    echec "l'entrée du menu n'a pas les catégories Office, Calendar"
 grep -qx 'Icon=dorvane' "$maison/.local/share/applications/dorvane.desktop" || echec "l'entrée du menu n'a pas l'icône dorvane"
 grep -qxF "Exec=$programme --quitter" "$maison/.local/share/applications/dorvane.desktop" ||
     echec "l'entrée du menu n'offre pas « Fermer Dorvane » ($programme --quitter)"
@@ -123,8 +125,13 @@ for binaire in dorvane dorvane-feries; do
 done
 appstreamcli validate --no-net "$maison/.local/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
     echec "appstreamcli refuse la description AppStream installée"
-for page in dorvane dorvane-feries; do
-    gzip -t "$maison/.local/share/man/man1/$page.1.gz" || echec "la page de manuel $page n'est pas un gzip valide"
+# Every page formats without a warning, in its own language's encoding.
+for page in man1/dorvane man1/dorvane-feries fr/man1/dorvane fr/man1/dorvane-feries; do
+    fichier="$maison/.local/share/man/$page.1.gz"
+    gzip -t "$fichier" || echec "la page de manuel $page n'est pas un gzip valide"
+    avertissements=$(zcat "$fichier" | LC_ALL=C.UTF-8 groff -K utf-8 -man -Tutf8 -ww -z 2>&1) ||
+        echec "groff ne met pas en page $page"
+    [[ -z $avertissements ]] || echec "groff, pour $page : $avertissements"
 done
 
 echo "== make uninstall ôte ce que la dernière installation a mis en place"
@@ -132,6 +139,7 @@ source_projet=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 make --no-print-directory -C "$source_projet" uninstall BUILD="$construction" >"$temporaire/journal" 2>&1 ||
     { cat "$temporaire/journal" >&2; echec "make uninstall a échoué"; }
 compare_liste "$maison" ""
+[[ ! -e $maison/.local/share/doc/dorvane ]] || echec "make uninstall laisse le dossier share/doc/dorvane"
 
 echo "== l'entrée de démarrage suit XDG_CONFIG_HOME"
 maison2="$temporaire/maison2"

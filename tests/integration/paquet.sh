@@ -1,37 +1,38 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built by CPack from this build folder, checked by
-# lintian and appstreamcli, installed (by apt as root on a machine without Dorvane, otherwise
-# unpacked into a throwaway root), its programs run, Dorvane's settings kept across restarts by
-# an unprivileged user on a virtual desktop, then removed, leaving nothing but that user's own
-# settings.
-# Usage: paquet.sh SOURCE CONSTRUCTION CAPTURES PYTHON3   (exit 77 where a tool is missing)
+# The Debian package as a user gets it: built by dpkg-buildpackage from a clean copy of the
+# sources, checked by lintian, hardening-check and appstreamcli, installed (by apt as root on
+# a machine without Dorvane, otherwise unpacked into a throwaway root), its programs run,
+# Dorvane's settings kept across restarts by an unprivileged user on a virtual desktop, then
+# removed, leaving nothing but that user's own settings.
+# Under autopkgtest (CONSTRUCTION: --installe) the package is the one installed on the
+# system: it is checked and used as installed, and stays.
+# Usage: paquet.sh SOURCE CONSTRUCTION|--installe CAPTURES PYTHON3   (exit 77 where a tool is missing)
 set -euo pipefail
 source_projet=$1
 construction=$2
 python=$4
+INSTALLE=0
+[[ $construction != --installe ]] || INSTALLE=1
 # shellcheck source=SCRIPTDIR/../../scripts/bureau.sh
 source "$source_projet/scripts/bureau.sh"
 
 # Every check runs or the test is skipped, naming the tool: a missing one never passes quietly.
-outils_ou_saut cpack dpkg-deb dpkg-shlibdeps file setpriv readelf appstreamcli lintian "${BUREAU_OUTILS[@]}"
+if ((INSTALLE)); then
+    outils_ou_saut dpkg-query file setpriv readelf appstreamcli hardening-check \
+        desktop-file-validate "${BUREAU_OUTILS[@]}"
+    dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed ||
+        echec "dorvane n'est pas installé"
+else
+    outils_ou_saut dpkg-buildpackage dh dpkg-deb dpkg-shlibdeps file setpriv readelf appstreamcli \
+        hardening-check desktop-file-validate lintian "${BUREAU_OUTILS[@]}"
+fi
 "$python" -c 'from gi.repository import Gio' 2>/dev/null ||
     { echo "module Python absent : gi (python3-gi) ; test sauté"; exit 77; }
-[[ -f $construction/CPackConfig.cmake ]] || echec "pas de CPackConfig.cmake dans $construction"
 
 temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-paquet.XXXXXX")
 chmod 755 "$temporaire"
 PAR_APT=0
 RACINE=""
-
-# CPack installs through the build folder's install script, which lists its staging files
-# where make uninstall reads the user's last install: the user's lists come back afterwards.
-mkdir "$temporaire/listes"
-cp -p "$construction"/install_manifest*.txt "$temporaire/listes/" 2>/dev/null || true
-remet_listes()
-{
-    rm -f "$construction"/install_manifest*.txt
-    cp -p "$temporaire"/listes/* "$construction/" 2>/dev/null || true
-}
 
 retire_paquet()
 {
@@ -39,49 +40,74 @@ retire_paquet()
         apt-get remove -y -qq dorvane >/dev/null 2>&1 || dpkg -r dorvane >/dev/null 2>&1 || true
     fi
     [[ -z $RACINE ]] || chmod -R u+w "$RACINE" 2>/dev/null || true
-    remet_listes
     rm -rf "$temporaire"
 }
 trap retire_paquet EXIT
 
-echo "== construction du paquet"
-cpack -G DEB --config "$construction/CPackConfig.cmake" -B "$temporaire/paquet" >"$temporaire/cpack.log" 2>&1 ||
-    { cat "$temporaire/cpack.log" >&2; echec "cpack a échoué"; }
-remet_listes
-paquets=("$temporaire"/paquet/dorvane_*.deb)
-[[ ${#paquets[@]} -eq 1 && -f ${paquets[0]} ]] || echec "cpack n'a pas produit un seul dorvane_*.deb"
-deb=${paquets[0]}
-echo "paquet : $(basename "$deb")"
+# The release, as the change log's newest entry names it.
+version=$(sed -n '1s/^dorvane (\([^)]*\)).*/\1/p' "$source_projet/debian/changelog")
+[[ -n $version ]] || echec "pas de version dans debian/changelog"
 
-champ()
-{
-    dpkg-deb -f "$deb" "$1"
-}
+if ((INSTALLE)); then
+    champ()
+    {
+        dpkg-query -W -f="\${$1}" dorvane
+    }
+    contenu=$(dpkg-query -L dorvane | while read -r f; do [[ -d $f ]] || echo "${f#/}"; done | LC_ALL=C sort)
+else
+    echo "== construction du paquet"
+    # The build-time tests ran with the build folder's: here, only the package is wanted.
+    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+        bash "$source_projet/scripts/construit-paquet.sh" "$temporaire/paquet" >/dev/null ||
+        echec "dpkg-buildpackage a échoué"
+    paquets=("$temporaire"/paquet/dorvane_*.deb)
+    [[ ${#paquets[@]} -eq 1 && -f ${paquets[0]} ]] || echec "pas un seul dorvane_*.deb construit"
+    deb=${paquets[0]}
+    echo "paquet : $(basename "$deb")"
+    champ()
+    {
+        dpkg-deb -f "$deb" "$1"
+    }
+    contenu=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
+fi
 [[ $(champ Package) == dorvane && $(champ Section) == utils ]] || echec "nom ou section du paquet : $(champ Package) / $(champ Section)"
 [[ $(champ Architecture) == "$(dpkg --print-architecture)" ]] || echec "architecture : $(champ Architecture)"
 [[ $(champ Maintainer) == "Les auteurs de Dorvane <"* ]] || echec "responsable : $(champ Maintainer)"
 [[ $(champ Depends) == *libqt6widgets6* ]] || echec "les dépendances ne viennent pas des binaires : $(champ Depends)"
 [[ $(champ Depends) == *libqt6svg6* ]] || echec "le paquet ne dépend pas du module SVG de Qt, qui dessine les icônes : $(champ Depends)"
+[[ $(grep -o 'libqt6svg6' <<<"$(champ Depends)" | wc -l) -eq 1 ]] || echec "libqt6svg6 plus d'une fois dans Depends : $(champ Depends)"
+[[ $(champ Version) == "$version" ]] || echec "version du paquet $(champ Version), celle du journal des changements $version"
 [[ $(champ Description) == *French*holidays* ]] || echec "la description ne nomme pas les jours fériés français"
 
-contenu=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
 attendu="usr/bin/dorvane
 usr/bin/dorvane-feries
 usr/share/applications/dorvane.desktop
 usr/share/doc/dorvane/changelog.gz
 usr/share/doc/dorvane/copyright
 usr/share/icons/hicolor/scalable/apps/dorvane.svg
+usr/share/man/fr/man1/dorvane-feries.1.gz
+usr/share/man/fr/man1/dorvane.1.gz
 usr/share/man/man1/dorvane-feries.1.gz
 usr/share/man/man1/dorvane.1.gz
 usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml"
 [[ $contenu == "$attendu" ]] || echec "contenu du paquet :"$'\n'"$contenu"$'\n'"attendu :"$'\n'"$attendu"
 
-deballe="$temporaire/deballe"
-dpkg-deb -x "$deb" "$deballe"
+deballe=""
+if ((!INSTALLE)); then
+    deballe="$temporaire/deballe"
+    dpkg-deb -x "$deb" "$deballe"
+fi
 for binaire in dorvane dorvane-feries; do
     ! readelf -d "$deballe/usr/bin/$binaire" | grep -E 'RPATH|RUNPATH' || echec "$binaire garde un chemin de recherche de bibliothèques"
     ! readelf -S "$deballe/usr/bin/$binaire" | grep -q '\.symtab' || echec "$binaire n'est pas dépouillé de ses symboles"
+    # PIE, stack protector, fortified functions, read-only relocations bound at start. Control
+    # flow protection aside: Dorvane's own code is built with it (endbr64), but Debian 12's C
+    # start files (crt1.o, crti.o) lack the IBT/SHSTK note, so the linker marks no program of
+    # that release as protected.
+    hardening-check --nocfprotection "$deballe/usr/bin/$binaire" || echec "hardening-check refuse $binaire"
 done
+desktop-file-validate "$deballe/usr/share/applications/dorvane.desktop" ||
+    echec "desktop-file-validate refuse l'entrée du menu installée"
 grep -qx 'Exec=/usr/bin/dorvane' "$deballe/usr/share/applications/dorvane.desktop" ||
     echec "l'entrée du menu ne lance pas /usr/bin/dorvane"
 grep -qx 'Exec=/usr/bin/dorvane --quitter' "$deballe/usr/share/applications/dorvane.desktop" ||
@@ -92,16 +118,25 @@ diff <(sed -n '/^Permission/,$p' "$source_projet/LICENSE") \
     echec "la licence du fichier copyright diffère de LICENSE"
 grep -qx 'Copyright: .*Les auteurs de Dorvane' "$deballe/usr/share/doc/dorvane/copyright" ||
     echec "le fichier copyright ne nomme pas les auteurs de Dorvane"
-appstreamcli validate --no-net "$deballe/usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
+appstreamcli validate --pedantic --no-net "$deballe/usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
     echec "appstreamcli refuse la description AppStream"
-statut=0
-verdict=$(lintian --fail-on error "$deb" 2>&1) || statut=$?
-# lintian also says that it runs as root, which CI does.
-echo "lintian : $(grep -v '^running with root privileges' <<<"$verdict" | grep . || echo 'rien à signaler')"
-((statut == 0)) || echec "lintian trouve des erreurs"
+grep -qF "<release version=\"$version\"" "$deballe/usr/share/metainfo/fr.dorvane.dorvane.metainfo.xml" ||
+    echec "la description AppStream ne nomme pas la version $version"
+if ! ((INSTALLE)); then
+    # The binary and the source package together, through the .changes file. Pedantic and
+    # informational tags are shown; errors and warnings fail.
+    changes=("$temporaire"/paquet/dorvane_*.changes)
+    statut=0
+    verdict=$(lintian --pedantic --display-info --fail-on error,warning "${changes[0]}" 2>&1) || statut=$?
+    # lintian also says that it runs as root, which CI does.
+    echo "lintian : $(grep -v '^running with root privileges' <<<"$verdict" | grep . || echo 'rien à signaler')"
+    ((statut == 0)) || echec "lintian trouve des erreurs ou des avertissements"
+fi
 
 echo "== installation"
-if (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
+if ((INSTALLE)); then
+    echo "installé par autopkgtest dans /usr"
+elif (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
     PAR_APT=1
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$temporaire/apt.log" 2>&1 ||
         { cat "$temporaire/apt.log" >&2; echec "apt-get install du paquet a échoué"; }
@@ -136,7 +171,11 @@ INI="$maison/.config/dorvane/dorvane.INI"
 
 aide=$("${en_utilisateur[@]}" "$BINAIRES/dorvane" --help) || echec "dorvane --help échoue"
 grep -qxF "Réglages : $INI" <<<"$aide" || echec "dorvane --help ne donne pas le fichier de réglages $INI : $aide"
-[[ $("${en_utilisateur[@]}" "$BINAIRES/dorvane" --version) == "dorvane 1.00" ]] || echec "dorvane --version"
+! grep -qF "$BINAIRES/dorvane.INI" <<<"$aide" || echec "dorvane --help annonce un fichier de réglages à côté du programme installé : $aide"
+for programme in dorvane dorvane-feries; do
+    [[ $("${en_utilisateur[@]}" "$BINAIRES/$programme" --version) == "$programme $version" ]] ||
+        echec "$programme --version ne donne pas $version"
+done
 
 pas_de_fichier_a_cote()
 {
@@ -145,10 +184,15 @@ pas_de_fichier_a_cote()
 
 # The installed program on a private desktop, as that user, then as root where apt installed
 # it: settings written, kept across restarts, never beside the program.
-"$python" "$source_projet/tests/integration/paquet_bureau.py" "$BINAIRES" "$maison" "$3" "$PAR_APT" || exit $?
+par_root=$PAR_APT
+((!INSTALLE || $(id -u) != 0)) || par_root=1
+"$python" "$source_projet/tests/integration/paquet_bureau.py" "$BINAIRES" "$maison" "$3" "$par_root" || exit $?
 
 echo "== retrait du paquet"
-if ((PAR_APT)); then
+if ((INSTALLE)); then
+    echo "installé par autopkgtest : il reste en place"
+    pas_de_fichier_a_cote
+elif ((PAR_APT)); then
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq dorvane >"$temporaire/apt.log" 2>&1 ||
         { cat "$temporaire/apt.log" >&2; echec "apt-get remove dorvane a échoué"; }
     ! dpkg-query -W -f='${db:Status-Status}\n' dorvane 2>/dev/null | grep -qvx not-installed ||

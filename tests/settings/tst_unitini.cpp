@@ -28,27 +28,50 @@ QByteArray Chemin(const QString &chemin)
     return QFile::encodeName(chemin);
 }
 
-// A folder of the program and a settings folder of the user's, both fresh; XDG_CONFIG_HOME
-// points to the latter while it lives.
+// Sets an environment variable while it lives, then puts it back as it was.
+class Variable
+{
+public:
+    Variable(const char *nom, const QByteArray &valeur)
+        : nom_(nom)
+        , ancienne_(qgetenv(nom))
+        , avaitAncienne_(qEnvironmentVariableIsSet(nom))
+    {
+        qputenv(nom, valeur);
+    }
+    ~Variable()
+    {
+        if (avaitAncienne_)
+            qputenv(nom_, ancienne_);
+        else
+            qunsetenv(nom_);
+    }
+    Variable(const Variable &) = delete;
+    Variable &operator=(const Variable &) = delete;
+
+private:
+    const char *nom_;
+    QByteArray ancienne_;
+    bool avaitAncienne_;
+};
+
+// A folder of the program, a settings folder of the user's and two of the site's, all fresh;
+// XDG_CONFIG_HOME and XDG_CONFIG_DIRS point to them while it lives, so that no file of the
+// machine's own /etc/xdg is read.
 class Emplacements
 {
 public:
     Emplacements()
-        : ancien_(qgetenv("XDG_CONFIG_HOME"))
-        , avaitAncien_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+        : home_("XDG_CONFIG_HOME", Chemin(config()))
+        , dirs_("XDG_CONFIG_DIRS", Chemin(site(1) + ':' + site(2)))
     {
         QDir(racine_.path()).mkdir(QStringLiteral("programme"));
-        qputenv("XDG_CONFIG_HOME", Chemin(config()));
         DefinitCheminExecutablePourTests(Chemin(programme() + "/dorvane").toStdString());
     }
     ~Emplacements()
     {
         QFile::setPermissions(programme(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                | QFileDevice::ExeOwner);
-        if (avaitAncien_)
-            qputenv("XDG_CONFIG_HOME", ancien_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
     }
     Emplacements(const Emplacements &) = delete;
     Emplacements &operator=(const Emplacements &) = delete;
@@ -58,6 +81,8 @@ public:
     QString config() const { return racine_.filePath(QStringLiteral("config")); }
     QString aCote() const { return programme() + "/dorvane.INI"; }
     QString utilisateur() const { return config() + "/dorvane/dorvane.INI"; }
+    QString site(int rang) const { return racine_.filePath(QStringLiteral("site%1").arg(rang)); }
+    QString fichierSite(int rang) const { return site(rang) + "/dorvane/dorvane.INI"; }
     // Takes every write bit off the program's folder: not the user's, root included.
     bool programmeEnLectureSeule() const
     {
@@ -68,8 +93,8 @@ public:
 
 private:
     QTemporaryDir racine_;
-    QByteArray ancien_;
-    bool avaitAncien_;
+    Variable home_;
+    Variable dirs_;
 };
 
 } // namespace
@@ -93,6 +118,10 @@ private slots:
     void programmeDuSysteme();
     void dossierConfigUtilisateur_data();
     void dossierConfigUtilisateur();
+    void fichiersSite_data();
+    void fichiersSite();
+    void reglagesDuSite_data();
+    void reglagesDuSite();
 };
 
 void TstUnitini::cleanup()
@@ -306,6 +335,108 @@ void TstUnitini::dossierConfigUtilisateur()
     else
         qunsetenv("XDG_CONFIG_HOME");
     QCOMPARE(QByteArray::fromStdString(NomFichierIniUtilisateur()), attendu);
+}
+
+// The site's folders as the base directory rules list them: absolute paths only, in order,
+// /etc/xdg where none is given.
+void TstUnitini::fichiersSite_data()
+{
+    QTest::addColumn<bool>("defini");
+    QTest::addColumn<QByteArray>("xdgConfigDirs");
+    QTest::addColumn<QStringList>("attendus");
+
+    const QStringList etc{"/etc/xdg/dorvane/dorvane.INI"};
+    QTest::newRow("unset") << false << QByteArray() << etc;
+    QTest::newRow("empty") << true << QByteArray() << etc;
+    QTest::newRow("relative entries alone") << true << QByteArray("xdg:./etc") << etc;
+    QTest::newRow("two, in order, relative and empty entries skipped")
+        << true << QByteArray("/srv/site::relatif:/etc/xdg/") << QStringList{
+               "/srv/site/dorvane/dorvane.INI", "/etc/xdg//dorvane/dorvane.INI"};
+}
+
+void TstUnitini::fichiersSite()
+{
+    QFETCH(bool, defini);
+    QFETCH(QByteArray, xdgConfigDirs);
+    QFETCH(QStringList, attendus);
+
+    const Emplacements lieux;
+    if (defini)
+        qputenv("XDG_CONFIG_DIRS", xdgConfigDirs);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
+    QStringList fichiers;
+    for (const std::string &fichier : FichiersIniSite())
+        fichiers << QString::fromStdString(fichier);
+    QCOMPARE(fichiers, attendus);
+}
+
+// The site's defaults fill in the keys that the user's own file (or, before the first save of a
+// system install, the file beside the program) lacks, the first site folder before the second;
+// a save writes the user's file alone.
+void TstUnitini::reglagesDuSite_data()
+{
+    QTest::addColumn<bool>("systeme");
+    QTest::addColumn<QByteArray>("sien");
+    QTest::addColumn<QByteArray>("site1");
+    QTest::addColumn<QByteArray>("site2");
+    QTest::addColumn<QStringList>("attendus"); // Jour semaine, MontreAide, Copyright
+
+    const QByteArray complet("[Calendrier]\r\nJour semaine=0\r\nMontreAide=False\r\nCopyright=Site\r\n");
+    QTest::newRow("no file at all") << true << QByteArray() << QByteArray() << QByteArray()
+                                    << QStringList{"1", "True", "défaut"};
+    QTest::newRow("site alone") << true << QByteArray() << complet << QByteArray()
+                                << QStringList{"0", "False", "Site"};
+    QTest::newRow("the user's keys first, even empty")
+        << true << QByteArray("[Calendrier]\r\nJour semaine=4\r\nMontreAide=\r\n") << complet
+        << QByteArray() << QStringList{"4", "", "Site"};
+    QTest::newRow("first site folder before the second")
+        << true << QByteArray() << QByteArray("[Calendrier]\r\nJour semaine=5\r\n") << complet
+        << QStringList{"5", "False", "Site"};
+    QTest::newRow("another section of the site's is no default")
+        << true << QByteArray() << QByteArray("[Autre]\r\nJour semaine=5\r\n") << QByteArray()
+        << QStringList{"1", "True", "défaut"};
+    QTest::newRow("file beside a program of the user's first")
+        << false << QByteArray("[Calendrier]\r\nJour semaine=3\r\n") << complet << QByteArray()
+        << QStringList{"3", "False", "Site"};
+}
+
+void TstUnitini::reglagesDuSite()
+{
+    QFETCH(bool, systeme);
+    QFETCH(QByteArray, sien);
+    QFETCH(QByteArray, site1);
+    QFETCH(QByteArray, site2);
+    QFETCH(QStringList, attendus);
+
+    const Emplacements lieux;
+    QVERIFY(lieux.valide());
+    const QString fichierSien = systeme ? lieux.utilisateur() : lieux.aCote();
+    if (!sien.isEmpty())
+        QVERIFY(QDir().mkpath(QFileInfo(fichierSien).path()) && Ecrit(fichierSien, sien));
+    const QByteArray sites[] = {site1, site2};
+    for (int rang : {1, 2}) {
+        if (!sites[rang - 1].isEmpty())
+            QVERIFY(QDir().mkpath(lieux.site(rang) + "/dorvane")
+                    && Ecrit(lieux.fichierSite(rang), sites[rang - 1]));
+    }
+    if (systeme)
+        QVERIFY(lieux.programmeEnLectureSeule());
+
+    const QStringList lus{QString::fromStdString(LitIni("Calendrier", "Jour semaine", "1")),
+                          QString::fromStdString(LitIni("Calendrier", "MontreAide", "True")),
+                          QString::fromStdString(LitIni("Calendrier", "Copyright", "défaut"))};
+    QCOMPARE(lus, attendus);
+
+    QVERIFY(EcritIni("Calendrier", "Jour semaine", "6"));
+    QByteArray apres = sien;
+    apres.replace("Jour semaine=" + attendus.at(0).toLatin1(), "Jour semaine=6");
+    if (sien.isEmpty())
+        apres = "[Calendrier]\r\nJour semaine=6\r\n";
+    QCOMPARE(Contenu(fichierSien), apres);
+    for (int rang : {1, 2})
+        QCOMPARE(Contenu(lieux.fichierSite(rang)), sites[rang - 1]);
+    QCOMPARE(QDir(lieux.site(1)).exists(), !site1.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstUnitini)
