@@ -5,7 +5,8 @@ of its own (faketime, read from a file that the test rewrites), and the system's
 set a nanosecond forward and back, which the kernel tells every program as any set clock (and
 as the clock's jump at a resume from sleep). Needs CAP_SYS_TIME; skips (77) without it.
 
-Usage: minuit_sni.py PROGRAMME   (on a running virtual desktop with its private session bus)
+Usage: minuit_sni.py PROGRAMME   (on a private virtual desktop of the harness that has no
+XEmbed tray: the panel there is the StatusNotifierItem host of hote_sni.py)
 """
 import ctypes
 import datetime
@@ -16,6 +17,7 @@ import subprocess
 import sys
 
 from hote_sni import HoteSni, ErreurHote
+import harnais as h  # noqa: E402  (on the path hote_sni gives)
 from tray_sni import date_longue
 
 AVANT = datetime.date(2026, 12, 15)
@@ -122,7 +124,8 @@ def etapes(hote, processus, horloge):
                         PLAFOND, "Dorvane n'inscrit aucune icône auprès de l'hôte")
 
     def bulle():
-        return hote.proprietes(item)["ToolTip"][2]
+        # Its first line is the date; the next holiday follows on the second.
+        return hote.proprietes(item)["ToolTip"][2].split("\n")[0]
 
     hote.attends(lambda: vivant() and bulle() == date_longue(AVANT), PLAFOND,
                  f"l'infobulle n'est pas « {date_longue(AVANT)} » au départ")
@@ -140,5 +143,12 @@ def etapes(hote, processus, horloge):
     print(f"== horloge réglée au lendemain : infobulle « {bulle()} », icône changée")
 
 
+def corps(binaire):
+    with h.Bureau(barre=False) as bureau:
+        code = principal(bureau.programme(binaire).chemin)
+    if code:
+        raise SystemExit(code)
+
+
 if __name__ == "__main__":
-    sys.exit(principal(sys.argv[1]))
+    sys.exit(h.run(lambda: corps(sys.argv[1]), "minuit_sni"))

@@ -3,30 +3,18 @@ autostart does, and that later restarts: Dorvane's icon is registered with the h
 it is there, and again with the host that replaces it, its tip giving today's date; its menu's
 "Fermer" then ends the program.
 
-Usage: tray_sni_tardif.py PROGRAMME   (on a running virtual desktop, no tray, its own bus)
+Usage: tray_sni_tardif.py PROGRAMME   (on a private virtual desktop of the harness with no tray
+at first)
 """
 import datetime
 import os
 import subprocess
 import sys
-import time
 
 from hote_sni import HoteSni, ErreurHote
+import harnais as h  # noqa: E402  (on the path hote_sni gives)
+from harnais import DELAI  # noqa: E402
 from tray_sni import date_longue, echec, fenetre_visible
-
-# Only a broken program waits this long: the machine may be loaded.
-DELAI = 60
-
-
-def attends(condition, message):
-    fin = time.monotonic() + DELAI
-    while time.monotonic() < fin:
-        valeur = condition()
-        if valeur:
-            return valeur
-        time.sleep(0.1)
-    echec(f"{message} (après {DELAI} s)")
-
 
 def principal(programme):
     ini = programme + ".INI"
@@ -67,7 +55,8 @@ def etapes(processus):
     print("== Dorvane démarre sans aucune zone de notification")
     # The window shows once start-up is over: whatever Dorvane makes of a missing tray, it
     # has made it by then.
-    attends(lambda: vivant() and fenetre_visible(), "la fenêtre ne s'affiche pas au démarrage")
+    h.attends(lambda: vivant() and fenetre_visible(), DELAI,
+              "la fenêtre ne s'affiche pas au démarrage")
 
     item = None
     for tour in ("premier hôte, venu après Dorvane", "hôte redémarré"):
@@ -78,6 +67,8 @@ def etapes(processus):
             f"{tour} : Dorvane n'inscrit pas son icône auprès de l'hôte")
         avant = datetime.date.today()
         _nom, _images, bulle, _texte = hote.proprietes(item)["ToolTip"]
+        # Its first line is the date; the next holiday follows on the second.
+        bulle = bulle.split("\n")[0]
         apres = datetime.date.today()
         if bulle not in {date_longue(avant), date_longue(apres)}:
             echec(f"{tour} : infobulle « {bulle} » au lieu de « {date_longue(apres)} »")
@@ -100,5 +91,12 @@ def etapes(processus):
         echec(f"Dorvane s'est terminé avec le code {code}")
 
 
+def corps(binaire):
+    with h.Bureau(barre=False) as bureau:
+        code = principal(bureau.programme(binaire).chemin)
+    if code:
+        raise SystemExit(code)
+
+
 if __name__ == "__main__":
-    sys.exit(principal(sys.argv[1]))
+    sys.exit(h.run(lambda: corps(sys.argv[1]), "tray_sni_tardif"))
