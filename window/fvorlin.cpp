@@ -90,7 +90,7 @@ QString TexteProchainFerie(const ProchainFerie &prochain)
     const DonneesDates francaises = DonneesDates::francaises();
     const DateDecodee date = DecodeDate(prochain.date);
     const QString jourSemaine =
-        QString::fromStdString(francaises.jours[static_cast<std::size_t>(JourSemaine(prochain.date) - 1)])
+        QString::fromStdString(francaises.jours[static_cast<std::size_t>(JourSemaine(prochain.date))])
             .toLower();
     const QString quantieme =
         date.jour == 1 ? QStringLiteral("1er") : QString::number(date.jour);

@@ -569,7 +569,8 @@ void TestFVorlin::unSeulJour()
     QDateTime maintenant(QDate(2026, 12, 15), QTime(23, 59, 59));
     f->SuiviJour->ChangeHorloge([&maintenant] { return maintenant; });
     f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 0, 0);
-    QCOMPARE(f->RxTrayIcon1->Hint(), bulle(2026, 12, 15));
+    // The date is the tip's first line; the next holiday follows.
+    QCOMPARE(f->RxTrayIcon1->Hint().section(QLatin1Char('\n'), 0, 0), bulle(2026, 12, 15));
     QCOMPARE(image(tray->icon()), iconeDu(15));
     QVERIFY(encadre(15));
     QVERIFY(!encadre(16));
@@ -581,7 +582,9 @@ void TestFVorlin::unSeulJour()
     QVERIFY(encadre(16));
     QVERIFY(!encadre(15));
     f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 1, 1);
-    QCOMPARE(f->RxTrayIcon1->Hint(), bulle(2026, 12, 16));
+    QCOMPARE(f->RxTrayIcon1->Hint(),
+             bulle(2026, 12, 16)
+                 + QStringLiteral("\nProchain jour férié : Noël, vendredi 25 décembre, dans 9 jours"));
     f->btntodayClick(f->btntoday);
     QCOMPARE(f->Calendar1->Day(), 16);
 }
