@@ -95,11 +95,14 @@ std::optional<int> RepondAuxOptions(int argc, char **argv)
                 "                 à afficher ou masquer à part, sans doubler les fériés\n"
                 "  --region RÉGION, --region=RÉGION\n"
                 "                 les jours fériés propres à la région en plus, après les treize ;\n"
-                "                 la région par son nom, accents, majuscules et blancs au choix\n"
+                "                 la région par sa clé ou son nom, accents, majuscules et blancs\n"
+                "                 au choix\n"
                 "  -h, --help     affiche cette aide et quitte\n"
                 "  -V, --version  affiche la version et quitte\n"
                 "\n"
-                "Années de 1800 à 9998. Une erreur d'usage termine avec le code 2.\n"
+                "Années de 1800 à 9998 ; options et années dans n'importe quel ordre.\n"
+                "Une sortie qui ne peut être écrite en entier termine avec le code 1, une erreur\n"
+                "d'usage avec le code 2.\n"
                 "\n"
                 "Régions (clé ou nom, l'un ou l'autre) :\n",
                 stdout);
