@@ -22,24 +22,22 @@ declare -A groupes=(
     [execution]="xvfb xauth openbox trayer xdotool x11-utils imagemagick dbus-x11
         fonts-dejavu-core fonts-liberation2"
     # Fuzzing of the parsers with clang's libFuzzer; desktop entries, the iCalendar export, a
-    # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus, as the
-    # single-instance route's own bus tests need one; the Debian
-    # package's checks (lintian, hardening-check from devscripts, autopkgtest); faketime, for the tray icon's turn of the day across a midnight of its
-    # own; real dark and high-contrast desktop themes (a Qt platform theme and a dark style),
-    # and through that platform theme a desktop font of the user's choosing; the world's time
-    # zones, for the days of 23 and 25 hours and the zones whose clocks change at midnight; the Orca screen
-    # reader with a French voice speaking into ALSA's null device;
-    # MATE's window manager (a tall frame) and a Wayland compositor with Qt's Wayland platform.
+    # StatusNotifierItem host and a screen reader's view (AT-SPI) on a private bus, which the
+    # single-instance route's own bus tests need too; the Debian package's checks (lintian,
+    # hardening-check from devscripts, autopkgtest); faketime, for the tray icon's turn of the
+    # day across a midnight of its own; real dark and high-contrast desktop themes (a Qt
+    # platform theme and a dark style), and through that platform theme a desktop font of the
+    # user's choosing; the world's time zones, for the days of 23 and 25 hours and the zones
+    # whose clocks change at midnight; MATE's window manager (a tall frame) and a Wayland
+    # compositor with Qt's Wayland platform.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         dbus-daemon lintian appstream faketime tzdata devscripts autopkgtest
         qt6ct adwaita-qt6
-        orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng gir1.2-wnck-3.0
-        gir1.2-gtk-3.0 python3-speechd
         marco mate-settings-daemon-common weston qt6-wayland"
-    # The programs Dorvane is measured against, and the tools that measure it.
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
+    # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )
 

@@ -7,6 +7,7 @@ Imported by the tests; run alone (python3 hote_sni.py) it serves until interrupt
 items that come and go.
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -34,6 +35,27 @@ _WATCHER_XML = """
   </interface>
 </node>
 """
+
+
+def lance_dorvane(programme, wayland=True, **variables):
+    """Starts Dorvane in the C locale as a panel's session would, its output in dorvane.log
+    beside it: (process, log path). wayland: a Wayland-like session (WAYLAND_DISPLAY set, no
+    platform chosen), where Dorvane goes through XWayland and its icon is a StatusNotifierItem."""
+    environnement = {k: v for k, v in os.environ.items()
+                     if not k.startswith("LC_") and k not in ("LANGUAGE", "QT_QPA_PLATFORM")}
+    environnement["LANG"] = "C"
+    if wayland:
+        environnement.update(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="wayland-dorvane-absent")
+    environnement.update(variables)
+    # In the sanitizer build: Qt's own lifelong D-Bus cache is no leak of Dorvane's.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
+    environnement["LSAN_OPTIONS"] = ":".join(
+        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
+    journal_chemin = os.path.join(os.path.dirname(programme), "dorvane.log")
+    with open(journal_chemin, "wb") as journal:
+        processus = subprocess.Popen([programme], env=environnement, stdout=journal,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    return processus, journal_chemin
 
 
 class ErreurHote(Echec):

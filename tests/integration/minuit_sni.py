@@ -13,10 +13,9 @@ import datetime
 import errno
 import glob
 import os
-import subprocess
 import sys
 
-from hote_sni import HoteSni, ErreurHote
+from hote_sni import HoteSni, ErreurHote, lance_dorvane
 import harnais as h  # noqa: E402  (on the path hote_sni gives)
 from tray_sni import date_longue
 
@@ -77,10 +76,8 @@ def principal(programme):
         fichier.write(f"@{AVANT} {HEURE}\n")
 
     hote = HoteSni()
-    environnement = {k: v for k, v in os.environ.items()
-                     if not k.startswith("LC_") and k not in ("LANGUAGE", "QT_QPA_PLATFORM")}
-    environnement.update(
-        LANG="C", XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="wayland-dorvane-absent",
+    processus, journal_chemin = lance_dorvane(
+        programme,
         TZ="Europe/Paris", LD_PRELOAD=libfaketime(), FAKETIME_TIMESTAMP_FILE=horloge,
         FAKETIME_NO_CACHE="1",
         # The monotonic clock stays the machine's: a faked one would jump with the file and
@@ -88,13 +85,6 @@ def principal(programme):
         DONT_FAKE_MONOTONIC="1",
         # An AddressSanitizer build wants its runtime first among the preloads.
         ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
-    environnement["LSAN_OPTIONS"] = ":".join(
-        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
-    journal_chemin = os.path.join(dossier, "dorvane.log")
-    with open(journal_chemin, "wb") as journal:
-        processus = subprocess.Popen([programme], env=environnement, stdout=journal,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     try:
         etapes(hote, processus, horloge)
     except Saut as saut:

@@ -75,8 +75,7 @@ def lit_ini(chemin):
 
 
 def principal(programme):
-    from hote_sni import HoteSni
-    dossier = os.path.dirname(programme)
+    from hote_sni import HoteSni, lance_dorvane
     ini = programme + ".INI"
     # Hidden at start-up, at a place of its own: the window must come where the file says.
     with open(ini, "wb") as fichier:
@@ -84,18 +83,7 @@ def principal(programme):
                       b"MontreFiche=False\r\n")
 
     hote = HoteSni()
-    environnement = {k: v for k, v in os.environ.items()
-                     if not k.startswith("LC_") and k not in ("LANGUAGE", "QT_QPA_PLATFORM")}
-    environnement.update(LANG="C", XDG_SESSION_TYPE="wayland",
-                         WAYLAND_DISPLAY="wayland-dorvane-absent")
-    # In the sanitizer build: Qt's own lifelong D-Bus cache is no leak of Dorvane's.
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
-    environnement["LSAN_OPTIONS"] = ":".join(
-        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
-    journal_chemin = os.path.join(dossier, "dorvane.log")
-    with open(journal_chemin, "wb") as journal:
-        processus = subprocess.Popen([programme], env=environnement, stdout=journal,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    processus, journal_chemin = lance_dorvane(programme)
     try:
         etapes(hote, processus, ini, journal_chemin)
     except h.Echec:

@@ -7,11 +7,10 @@ Usage: tray_sni_tardif.py PROGRAMME   (on a private virtual desktop of the harne
 at first)
 """
 import datetime
-import os
 import subprocess
 import sys
 
-from hote_sni import HoteSni, ErreurHote
+from hote_sni import HoteSni, ErreurHote, lance_dorvane
 import harnais as h  # noqa: E402  (on the path hote_sni gives)
 from harnais import DELAI  # noqa: E402
 from tray_sni import date_longue, echec, fenetre_visible
@@ -21,16 +20,7 @@ def principal(programme):
     with open(ini, "wb") as fichier:
         fichier.write(b"[Calendrier]\r\nFCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"
                       b"MontreFiche=True\r\n")
-    environnement = {k: v for k, v in os.environ.items()
-                     if not k.startswith("LC_") and k not in ("LANGUAGE",)}
-    environnement["LANG"] = "C"
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
-    environnement["LSAN_OPTIONS"] = ":".join(
-        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
-    journal_chemin = os.path.join(os.path.dirname(programme), "dorvane.log")
-    with open(journal_chemin, "wb") as journal:
-        processus = subprocess.Popen([programme], env=environnement, stdout=journal,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    processus, journal_chemin = lance_dorvane(programme, wayland=False)
     try:
         etapes(processus)
     except ErreurHote as erreur:
