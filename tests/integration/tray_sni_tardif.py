@@ -36,6 +36,18 @@ def principal(programme):
     return 0
 
 
+def icone_lue(hote, pid):
+    """The item of Dorvane's that answers, with its tip; None while there is none. An icon
+    that Dorvane has just replaced may still be listed for a moment, then leaves the bus."""
+    for item in list(hote.items):
+        try:
+            if hote.pid(item) == pid:
+                return item, hote.proprietes(item)["ToolTip"][2]
+        except ErreurHote:
+            continue
+    return None
+
+
 def etapes(processus):
     def vivant():
         if processus.poll() is not None:
@@ -52,11 +64,9 @@ def etapes(processus):
     for tour in ("premier hôte, venu après Dorvane", "hôte redémarré"):
         print(f"== {tour}")
         hote = HoteSni()
-        item = hote.attends(lambda: vivant() and next(
-            (i for i in hote.items if hote.pid(i) == processus.pid), None), DELAI,
-            f"{tour} : Dorvane n'inscrit pas son icône auprès de l'hôte")
         avant = datetime.date.today()
-        _nom, _images, bulle, _texte = hote.proprietes(item)["ToolTip"]
+        item, bulle = hote.attends(lambda: vivant() and icone_lue(hote, processus.pid), DELAI,
+                                   f"{tour} : Dorvane n'inscrit pas son icône auprès de l'hôte")
         # Its first line is the date; the next holiday follows on the second.
         bulle = bulle.split("\n")[0]
         apres = datetime.date.today()
