@@ -193,6 +193,31 @@ class HoteSni:
                                               int(time.time()) & 0xFFFFFFFF)),
                       chemin=chemin)
 
+    def termine_par_le_menu(self, item, entree, processus):
+        """Clicks the menu entry (its "Fermer") and waits until Dorvane has ended, with 0."""
+        self.clique_menu(item, entree)
+        try:
+            code = processus.wait(timeout=DELAI)
+        except subprocess.TimeoutExpired:
+            raise ErreurHote("« Fermer » ne termine pas Dorvane") from None
+        if code != 0:
+            raise ErreurHote(f"Dorvane s'est terminé avec le code {code}")
+
+
+def execute(principal, nom):
+    """The test as ctest runs it: principal(PROGRAMME) on a private virtual desktop of the
+    harness with no XEmbed tray, PROGRAMME a copy of sys.argv[1] in a folder of its own;
+    principal's non-zero return (77: skipped) is the exit code."""
+    import harnais
+
+    def corps():
+        with harnais.Bureau(barre=False) as bureau:
+            code = principal(bureau.programme(sys.argv[1]).chemin)
+        if code:
+            raise SystemExit(code)
+
+    return harnais.run(corps, nom)
+
 
 if __name__ == "__main__":
     hote = HoteSni()

@@ -15,8 +15,7 @@ import glob
 import os
 import sys
 
-from hote_sni import HoteSni, ErreurHote, lance_dorvane
-import harnais as h  # noqa: E402  (on the path hote_sni gives)
+from hote_sni import HoteSni, ErreurHote, execute, lance_dorvane
 from tray_sni import date_longue
 
 AVANT = datetime.date(2026, 12, 15)
@@ -133,12 +132,5 @@ def etapes(hote, processus, horloge):
     print(f"== horloge réglée au lendemain : infobulle « {bulle()} », icône changée")
 
 
-def corps(binaire):
-    with h.Bureau(barre=False) as bureau:
-        code = principal(bureau.programme(binaire).chemin)
-    if code:
-        raise SystemExit(code)
-
-
 if __name__ == "__main__":
-    sys.exit(h.run(lambda: corps(sys.argv[1]), "minuit_sni"))
+    sys.exit(execute(principal, "minuit_sni"))

@@ -210,13 +210,7 @@ def etapes(hote, processus, ini, journal_chemin):
 
     print("== « Fermer » enregistre et termine, la boîte « À propos » ouverte")
     os.remove(ini)
-    hote.clique_menu(item, fermer)
-    try:
-        code = processus.wait(timeout=DELAI)
-    except subprocess.TimeoutExpired:
-        echec("« Fermer » ne termine pas Dorvane")
-    if code != 0:
-        echec(f"Dorvane s'est terminé avec le code {code}")
+    hote.termine_par_le_menu(item, fermer, processus)
     if not os.path.exists(ini):
         echec(f"« Fermer » n'a pas écrit {ini}")
     reglages = lit_ini(ini)

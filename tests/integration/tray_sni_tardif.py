@@ -7,10 +7,9 @@ Usage: tray_sni_tardif.py PROGRAMME   (on a private virtual desktop of the harne
 at first)
 """
 import datetime
-import subprocess
 import sys
 
-from hote_sni import HoteSni, ErreurHote, lance_dorvane
+from hote_sni import HoteSni, ErreurHote, execute, lance_dorvane
 import harnais as h  # noqa: E402  (on the path hote_sni gives)
 from harnais import DELAI  # noqa: E402
 from tray_sni import date_longue, echec, fenetre_visible
@@ -82,21 +81,8 @@ def etapes(processus):
     fermer = next((i for i, p, _s in enfants if p.get("label") == "Fe_rmer"), None)
     if fermer is None:
         echec("le menu de l'icône n'a pas d'entrée « Fermer »")
-    hote.clique_menu(item, fermer)
-    try:
-        code = processus.wait(timeout=DELAI)
-    except subprocess.TimeoutExpired:
-        echec("« Fermer » ne termine pas Dorvane")
-    if code != 0:
-        echec(f"Dorvane s'est terminé avec le code {code}")
-
-
-def corps(binaire):
-    with h.Bureau(barre=False) as bureau:
-        code = principal(bureau.programme(binaire).chemin)
-    if code:
-        raise SystemExit(code)
+    hote.termine_par_le_menu(item, fermer, processus)
 
 
 if __name__ == "__main__":
-    sys.exit(h.run(lambda: corps(sys.argv[1]), "tray_sni_tardif"))
+    sys.exit(execute(principal, "tray_sni_tardif"))
