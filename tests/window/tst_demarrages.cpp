@@ -83,13 +83,15 @@ public:
 
     std::unique_ptr<QProcess> Lance() const { return Lance(Environnement()); }
 
-    QProcessEnvironment Environnement() const
+    // bus: the address of a case's own session bus; none without.
+    QProcessEnvironment Environnement(const QString &bus = {}) const
     {
         QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
         environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environnement.insert(QStringLiteral("XDG_RUNTIME_DIR"), Execution());
-        // No session bus unless a case brings its own.
         environnement.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        if (!bus.isEmpty())
+            environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         return environnement;
     }
 
@@ -171,6 +173,12 @@ private:
     QProcess daemon_;
     QString adresse_;
 };
+
+// A private session bus for the rows that ask for one, none for the others.
+std::unique_ptr<BusPrive> BusSiDemande(bool bus)
+{
+    return bus ? std::make_unique<BusPrive>() : nullptr;
+}
 
 // The process's stderr as it arrives, kept whole.
 bool AttendsErreur(QProcess &processus, QByteArray &erreur, const QByteArray &attendu)
@@ -297,16 +305,12 @@ void TestDemarrages::secondDemarrage_data()
 void TestDemarrages::secondDemarrage()
 {
     QFETCH(bool, bus);
-    std::unique_ptr<BusPrive> session;
-    if (bus) {
-        session = std::make_unique<BusPrive>();
-        if (session->Adresse().isEmpty())
-            QSKIP("dbus-daemon ne démarre pas ici");
-    }
+    const std::unique_ptr<BusPrive> session = BusSiDemande(bus);
+    if (session && session->Adresse().isEmpty())
+        QSKIP("dbus-daemon ne démarre pas ici");
     Copie copie;
-    QProcessEnvironment environnement = copie.Environnement();
-    if (bus)
-        environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->Adresse());
+    const QProcessEnvironment environnement =
+        copie.Environnement(session ? session->Adresse() : QString());
     // What a start that ends costs in this build, on this machine, now: up to the socket, then
     // the end on a signal (the sanitizers' leak scan included).
     QElapsedTimer chrono;
@@ -366,16 +370,12 @@ void TestDemarrages::quitter_data()
 void TestDemarrages::quitter()
 {
     QFETCH(bool, bus);
-    std::unique_ptr<BusPrive> session;
-    if (bus) {
-        session = std::make_unique<BusPrive>();
-        if (session->Adresse().isEmpty())
-            QSKIP("dbus-daemon ne démarre pas ici");
-    }
+    const std::unique_ptr<BusPrive> session = BusSiDemande(bus);
+    if (session && session->Adresse().isEmpty())
+        QSKIP("dbus-daemon ne démarre pas ici");
     Copie copie;
-    QProcessEnvironment environnement = copie.Environnement();
-    if (bus)
-        environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->Adresse());
+    const QProcessEnvironment environnement =
+        copie.Environnement(session ? session->Adresse() : QString());
     auto premier = copie.Lance(environnement);
     QVERIFY(AttendsEcoute(copie, *premier));
     if (bus) {
@@ -421,21 +421,17 @@ void TestDemarrages::jetonsDuLanceur_data()
 void TestDemarrages::jetonsDuLanceur()
 {
     QFETCH(bool, bus);
-    std::unique_ptr<BusPrive> session;
-    if (bus) {
-        session = std::make_unique<BusPrive>();
-        if (session->Adresse().isEmpty())
-            QSKIP("dbus-daemon ne démarre pas ici");
-    }
+    const std::unique_ptr<BusPrive> session = BusSiDemande(bus);
+    if (session && session->Adresse().isEmpty())
+        QSKIP("dbus-daemon ne démarre pas ici");
     Copie copie;
-    QProcessEnvironment environnement = copie.Environnement();
+    QProcessEnvironment environnement =
+        copie.Environnement(session ? session->Adresse() : QString());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(copie.Execution()));
-    if (bus) {
-        environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->Adresse());
+    if (session)
         qputenv("DBUS_SESSION_BUS_ADDRESS", session->Adresse().toUtf8());
-    } else {
+    else
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
     TInstance premier(copie.Ini());
     QVERIFY(premier.Demarre({}));
     QVariantMap recus;
