@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char *ProprietePlace = "dorvanePlaceDessinee";
 constexpr const char *ProprieteJamaisMontre = "dorvaneJamaisMontre";
+// The hint as given, for Hint(): the tip itself may hold it escaped.
+constexpr char HintDonne[] = "dorvaneHint";
 
 bool EstJamaisMontre(const QObject *objet)
 {
@@ -134,13 +136,6 @@ void ReplaceControles(QWidget *fiche)
             label->AjusteLargeur();
     }
 }
-
-namespace {
-
-// The hint as given, for Hint(): the tip itself may hold it escaped.
-constexpr char HintDonne[] = "dorvaneHint";
-
-} // namespace
 
 QRect PlaceDessinee(const QWidget *controle)
 {
