@@ -74,7 +74,11 @@ int Quitte(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const std::string reglages = FichierIniEcriture();
-    switch (TInstance::Demande(QString::fromStdString(reglages), Requete::Quitter, {})) {
+    const Remise remise = TInstance::Demande(QString::fromStdString(reglages), Requete::Quitter, {});
+    // The answer is all this command has to say. Qt's D-Bus thread may still be delivering the
+    // bus's greeting while the program ends, and then warns about types already torn down.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    switch (remise) {
     case Remise::Transmise:
         return 0;
     case Remise::PersonneNeTourne:
