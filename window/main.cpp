@@ -68,6 +68,14 @@ std::optional<int> RepondAuxOptions(int argc, char *argv[])
     return FermeSortie("dorvane");
 }
 
+// Once the running copy has been asked, this process only ends, and its own answer is all it
+// has to say: Qt's D-Bus thread may still be delivering the bus's greeting as the program ends,
+// and then warns about types already torn down.
+void SeTaitJusquALaFin()
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
+
 // --quitter ends the copy that runs with this settings file, as its "Fermer" does; without a
 // window of its own, it needs no display.
 int Quitte(int argc, char *argv[])
@@ -75,9 +83,7 @@ int Quitte(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const std::string reglages = FichierIniEcriture();
     const Remise remise = TInstance::Demande(QString::fromStdString(reglages), Requete::Quitter, {});
-    // The answer is all this command has to say. Qt's D-Bus thread may still be delivering the
-    // bus's greeting while the program ends, and then warns about types already torn down.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    SeTaitJusquALaFin();
     switch (remise) {
     case Remise::Transmise:
         return 0;
@@ -119,8 +125,10 @@ int Lance(int argc, char *argv[], const QVariantMap &jetons)
     Application->SetTitle(QStringLiteral("Dorvane"));
     // One Dorvane per settings file, the one its saves go to: started again, it brings the
     // running one forward. Each user of a system install has a file, and a Dorvane, of their own.
-    if (!Application->PremierDemarrage(QString::fromStdString(FichierIniEcriture()), jetons))
+    if (!Application->PremierDemarrage(QString::fromStdString(FichierIniEcriture()), jetons)) {
+        SeTaitJusquALaFin();
         return 0;
+    }
     Application->OnAutreDemarrage = [] { FVorlin->MnuAfficherClick(FVorlin); };
     // A launcher's "Fermer Dorvane", or dorvane --quitter: the menu's "Fermer", saving alike.
     Application->OnAction = [](const QString &action) {
