@@ -122,6 +122,8 @@ def tabule_jusqua(orca, fenetre, nom):
     for _ in range(14):
         orca.lu = len(orca.paroles())
         h.touches(fenetre, "Tab")
+        # What comes before the key's echo is the end of what Orca said about the last control.
+        orca.lu += len(orca.attends("tabulation", "Orca ne dit pas la touche Tab"))
         # Every control's name ends in a full stop as Orca speaks it, the key's echo does not:
         # the first such utterance names the control the focus landed on.
         dites = orca.attends(".", "Orca ne dit rien du contrôle atteint par Tab")
