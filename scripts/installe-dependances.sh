@@ -29,12 +29,15 @@ declare -A groupes=(
     # platform theme and a dark style), and through that platform theme a desktop font of the
     # user's choosing; the world's time zones, for the days of 23 and 25 hours and the zones
     # whose clocks change at midnight; MATE's window manager (a tall frame) and a Wayland
-    # compositor with Qt's Wayland platform.
+    # compositor with Qt's Wayland platform; the Orca screen reader with its speech server and
+    # a French voice (espeak-ng), whose speech the tests read from Orca's log.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         dbus-daemon lintian appstream faketime tzdata devscripts autopkgtest
         qt6ct adwaita-qt6
-        marco mate-settings-daemon-common weston qt6-wayland"
+        marco mate-settings-daemon-common weston qt6-wayland
+        orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-speechd
+        gir1.2-wnck-3.0 gir1.2-gtk-3.0"
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
     # The programs Dorvane is measured against, and the tools that measure it.

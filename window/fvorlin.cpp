@@ -674,8 +674,11 @@ void TFVorlin::Calendar1Change(QObject *)
         DateParlee(EncodeDate(Calendar1->Year(), Calendar1->Month(), Calendar1->Day()));
     for (QWidget *bouton : {static_cast<QWidget *>(ButtonPrevYr), static_cast<QWidget *>(BitBtnPrevMnth),
                             static_cast<QWidget *>(btntoday), static_cast<QWidget *>(BitBtnNextMnth),
-                            static_cast<QWidget *>(ButtonNextYr)})
+                            static_cast<QWidget *>(ButtonNextYr)}) {
         bouton->setAccessibleDescription(date);
+        if (bouton->hasFocus())
+            AnnonceControle(bouton, date);
+    }
     if (Calendar1->Year() == AnneeFeries)
         return;
     CalculeFeries();

@@ -213,7 +213,9 @@ void TListeFeries::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     update();
-    SignaleFocus();
+    // Qt tells the reader that the list has the focus only after this handler: the line's
+    // focus must come after that, or the reader stays on the list and never says the line.
+    QMetaObject::invokeMethod(this, &TListeFeries::SignaleFocus, Qt::QueuedConnection);
 }
 
 void TListeFeries::focusOutEvent(QFocusEvent *event)

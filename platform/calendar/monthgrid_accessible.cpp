@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <array>
@@ -250,11 +251,46 @@ QAccessibleInterface *InterfaceDe(int rang, TCalendar *grille)
     return calendrier ? calendrier->Cellule(rang) : nullptr;
 }
 
+// Qt 6.4's AT-SPI bridge hands a changed name or description to the reader as the object
+// itself rather than its text, and Orca then says nothing. What a reader speaks on its own is
+// a notification that shows: an empty, sizeless one per window carries each sentence.
+class TAvis : public QWidget
+{
+public:
+    explicit TAvis(QWidget *fenetre) : QWidget(fenetre)
+    {
+        setObjectName(QStringLiteral("Avis"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+    }
+};
+
 QAccessibleInterface *Fabrique(const QString &, QObject *objet)
 {
     if (auto *grille = qobject_cast<TCalendar *>(objet))
         return new CalendrierAccessible(grille);
+    if (auto *avis = dynamic_cast<TAvis *>(objet))
+        return new QAccessibleWidget(avis, QAccessible::Notification);
     return nullptr;
+}
+
+void Proclame(QWidget *controle, const QString &message)
+{
+    QWidget *fenetre = controle->window();
+    TAvis *avis = nullptr;
+    for (QObject *enfant : fenetre->children())
+        if ((avis = dynamic_cast<TAvis *>(enfant)))
+            break;
+    if (!avis) {
+        InstalleAccessibilite();
+        avis = new TAvis(fenetre);
+    }
+    // Shown anew for every sentence, even the same one again. It has no size: a review of the
+    // window, which goes by places on the screen, never meets it.
+    avis->hide();
+    avis->setAccessibleName(message);
+    avis->show();
 }
 
 } // namespace
@@ -289,6 +325,7 @@ void AnnonceGrille(TCalendar *grille, const QString &message)
         QAccessibleEvent evenement(focus, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&evenement);
     }
+    Proclame(grille, message);
 }
 
 void AnnonceControle(QWidget *controle, const QString &message)
@@ -296,4 +333,5 @@ void AnnonceControle(QWidget *controle, const QString &message)
     if (controle->accessibleDescription() == message)
         controle->setAccessibleDescription(QString());
     controle->setAccessibleDescription(message);
+    Proclame(controle, message);
 }

@@ -407,24 +407,28 @@ void TestClavier::annonces_data()
     QTest::addColumn<QString>("controle");
     QTest::addColumn<QKeyCombination>("touche");
     QTest::addColumn<QString>("dit");
+    // Also shown as a notification: a reader on Qt 6.4 says nothing of a changed name or
+    // description. A move in the grid is spoken through the day that takes the focus.
+    QTest::addColumn<bool>("avis");
 
     // From Friday 30 April 2027, the focus on the control, one key.
     QTest::newRow("Mois suivant") << "BitBtnNextMnth" << QKeyCombination(Qt::Key_Space)
-                                  << "Dimanche 30 Mai 2027";
+                                  << "Dimanche 30 Mai 2027" << true;
     QTest::newRow("Mois précédent") << "BitBtnPrevMnth" << QKeyCombination(Qt::Key_Space)
-                                    << "Mardi 30 Mars 2027";
+                                    << "Mardi 30 Mars 2027" << true;
     QTest::newRow("Année suivante") << "ButtonNextYr" << QKeyCombination(Qt::Key_Return)
-                                    << "Dimanche 30 Avril 2028";
+                                    << "Dimanche 30 Avril 2028" << true;
     QTest::newRow("Année précédente") << "ButtonPrevYr" << QKeyCombination(Qt::Key_Space)
-                                      << "Jeudi 30 Avril 2026";
-    QTest::newRow("fold") << "BtAggr" << QKeyCombination(Qt::Key_Space) << "Jours fériés cachés";
+                                      << "Jeudi 30 Avril 2026" << true;
+    QTest::newRow("fold") << "BtAggr" << QKeyCombination(Qt::Key_Space) << "Jours fériés cachés"
+                          << true;
     QTest::newRow("first weekday") << "BitBtnChgStrtDay" << QKeyCombination(Qt::Key_Space)
-                                   << "La semaine commence le lundi";
+                                   << "La semaine commence le lundi" << true;
     QTest::newRow("Alt+C from the grid") << "Calendar1"
                                          << QKeyCombination(Qt::AltModifier | Qt::Key_C)
-                                         << "La semaine commence le lundi";
+                                         << "La semaine commence le lundi" << true;
     QTest::newRow("right off the month") << "Calendar1" << QKeyCombination(Qt::Key_Right)
-                                         << "Samedi premier Mai 2027, Fête du Travail";
+                                         << "Samedi premier Mai 2027, Fête du Travail" << false;
 }
 
 void TestClavier::annonces()
@@ -432,6 +436,7 @@ void TestClavier::annonces()
     QFETCH(QString, controle);
     QFETCH(QKeyCombination, touche);
     QFETCH(QString, dit);
+    QFETCH(bool, avis);
 
     TFVorlin *f = NouvelleFenetre();
     f->SetVisible(true);
@@ -453,10 +458,22 @@ void TestClavier::annonces()
                                    iface->text(QAccessible::Description)}
                      : QStringList();
     };
+    // The shown notifications of the window, by name.
+    const auto avisMontres = [&] {
+        QStringList noms;
+        QAccessibleInterface *fenetre = QAccessible::queryAccessibleInterface(f);
+        for (int i = 0; i < fenetre->childCount(); ++i) {
+            QAccessibleInterface *enfant = fenetre->child(i);
+            if (enfant && enfant->role() == QAccessible::Notification && !enfant->state().invisible)
+                noms << enfant->text(QAccessible::Name);
+        }
+        return noms;
+    };
     QVERIFY(!dite().contains(dit));
     QTest::keyClick(cible, touche.key(), touche.keyboardModifiers());
     // Alt letters press a little later, as a click would.
     QTRY_VERIFY2_WITH_TIMEOUT(dite().contains(dit), qPrintable(dite().join(u'|')), 60000);
+    QCOMPARE(avisMontres(), avis ? QStringList{dit} : QStringList());
 }
 
 void TestClavier::listeDesFeries()
