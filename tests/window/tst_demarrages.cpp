@@ -21,7 +21,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,9 +39,19 @@ constexpr int Patience = 30000;
 class Copie
 {
 public:
-    Copie()
+    // place: the folder of the copy inside the case's own, as the file system's bytes, reached
+    // through a link of a plain name (Qt cannot name a path that is no UTF-8); the case's own
+    // folder without.
+    explicit Copie(const QByteArray &place = {})
+        : place_(place.isEmpty() ? dossier_.path() : dossier_.filePath(QStringLiteral("place")))
     {
-        const QString chemin = dossier_.filePath(QStringLiteral("dorvane"));
+        if (!place.isEmpty()) {
+            const QByteArray dossier = QFile::encodeName(dossier_.path()) + '/' + place;
+            placeOctets_ = dossier.toStdString();
+            QCOMPARE(::mkdir(dossier.constData(), 0700), 0);
+            QCOMPARE(::symlink(dossier.constData(), QFile::encodeName(place_).constData()), 0);
+        }
+        const QString chemin = place_ + QStringLiteral("/dorvane");
         QFile::copy(QStringLiteral(DORVANE_PROGRAMME), chemin);
         programme_ = chemin;
         QDir().mkpath(Execution());
@@ -46,7 +59,17 @@ public:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    QString Ini() const { return dossier_.filePath(QStringLiteral("dorvane.INI")); }
+    // QTemporaryDir cannot remove what it cannot name.
+    ~Copie()
+    {
+        std::error_code erreur;
+        if (!placeOctets_.empty())
+            std::filesystem::remove_all(placeOctets_, erreur);
+    }
+    Copie(const Copie &) = delete;
+    Copie &operator=(const Copie &) = delete;
+
+    QString Ini() const { return place_ + QStringLiteral("/dorvane.INI"); }
     QString Execution() const { return dossier_.filePath(QStringLiteral("execution")); }
 
     void EcritIni(const QByteArray &contenu) const
@@ -100,6 +123,8 @@ public:
 
 private:
     QTemporaryDir dossier_;
+    std::string placeOctets_;
+    QString place_;
     QString programme_;
 };
 
@@ -227,6 +252,7 @@ private slots:
     void finPendantLaBoiteDeDemarrage();
     void echelleAbsurde_data();
     void echelleAbsurde();
+    void dossierNonUtf8();
 };
 
 void TestDemarrages::sansAffichage_data()
@@ -319,6 +345,8 @@ void TestDemarrages::secondDemarrage()
     QVERIFY(AttendsEcoute(copie, *essai));
     Termine(*essai);
     const qint64 cycle = chrono.elapsed();
+    // A plain start has nothing to say: no word from Qt either.
+    QCOMPARE(essai->readAllStandardError(), QByteArray());
 
     const QByteArray reglages("[Calendrier]\r\nFCPosition Gauche=300\r\nMontreFiche=False\r\n");
     copie.EcritIni(reglages);
@@ -794,6 +822,28 @@ void TestDemarrages::echelleAbsurde()
              apres.constData());
     const QByteArray erreurs = processus->readAllStandardError();
     QVERIFY2(!erreurs.contains("runtime error"), erreurs.constData());
+}
+
+// A folder whose name is no UTF-8 (an "é" from an older system's Latin-1): the settings beside
+// the program are read and written there, never in the user's own folder.
+void TestDemarrages::dossierNonUtf8()
+{
+    Copie copie(QByteArray("x\xe9y"));
+    copie.EcritIni("[Calendrier]\r\nJour semaine=3\r\nMontreFiche=False\r\n");
+    QProcessEnvironment environnement = copie.Environnement();
+    const QString config = copie.Dossier() + QStringLiteral("/config");
+    environnement.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    auto processus = copie.Lance(environnement);
+    QVERIFY(AttendsEcoute(copie, *processus));
+    Termine(*processus);
+    QCOMPARE(processus->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(processus->exitCode(), 0);
+    // Read: the day stays 3 where the default is 1; written: the keys the file lacked.
+    const QByteArray apres = copie.LitIni();
+    QVERIFY2(apres.startsWith("[Calendrier]\r\nJour semaine=3\r\nMontreFiche=False\r\n")
+                 && apres.contains("\r\nMontreFeries=True\r\n"),
+             apres.constData());
+    QVERIFY(QDir(config).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDemarrages)
