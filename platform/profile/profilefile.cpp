@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -257,25 +258,32 @@ void BalaieRestes(const std::string &cible, const timespec &debutSauvegarde)
     ::closedir(entrees);
 }
 
-// A new file beside the one it will replace, only this save's: O_EXCL under a random name.
-std::optional<std::pair<std::string, int>> CreeTemporaire(const std::string &cible, mode_t mode)
+// A name for a save's temporary file, beside the file it will replace.
+std::string NomTemporaire(const std::string &cible)
 {
     static constexpr std::string_view kAlphabet =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::random_device hasard;
+    static std::mt19937 hasard{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> lettre(0, kAlphabet.size() - 1);
+    std::string nom = cible + '.';
+    for (std::size_t i = 0; i < kLettres; ++i)
+        nom += kAlphabet[lettre(hasard)];
+    return nom;
+}
+
+// Gives the temporary file a name of its own (O_EXCL, or a link that must be new), trying
+// again while the random name is taken.
+template<typename Nomme>
+std::string NommeTemporaire(const std::string &cible, Nomme nomme)
+{
     for (int essai = 0; essai < 100; ++essai) {
-        std::string nom = cible + '.';
-        for (std::size_t i = 0; i < kLettres; ++i)
-            nom += kAlphabet[lettre(hasard)];
-        const int fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                              mode);
-        if (fd >= 0)
-            return std::pair{nom, fd};
+        std::string nom = NomTemporaire(cible);
+        if (nomme(nom))
+            return nom;
         if (errno != EEXIST)
-            return std::nullopt;
+            break;
     }
-    return std::nullopt;
+    return {};
 }
 
 bool EcritTout(int fd, std::string_view contenu)
@@ -293,7 +301,9 @@ bool EcritTout(int fd, std::string_view contenu)
 
 // Every byte reaches the disk or the file stays as it was: a full disk, a quota, a file size
 // limit or an I/O error cancels the replacement. The file keeps its mode; a new one gets the
-// user's umask.
+// user's umask. Where the file system has unnamed files (O_TMPFILE) the new content gets a name
+// only once it is whole, so that a kill never leaves half a save behind; elsewhere (NFS) it is
+// written under its temporary name from the start.
 bool Remplace(const Reecriture &reecriture)
 {
     timespec debut {};
@@ -301,17 +311,32 @@ bool Remplace(const Reecriture &reecriture)
     BalaieRestes(reecriture.cible, debut);
 
     const std::optional<struct stat> avant = Etat(reecriture.cible);
-    const auto temporaire = CreeTemporaire(reecriture.cible, 0666);
-    if (!temporaire)
-        return false;
-    const auto &[nom, fd] = *temporaire;
+    int fd = ::open(DossierDe(reecriture.cible).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    std::string nom;
+    if (fd < 0) {
+        nom = NommeTemporaire(reecriture.cible, [&fd](const std::string &essai) {
+            fd = ::open(essai.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            return fd >= 0;
+        });
+        if (nom.empty())
+            return false;
+    }
     // Some file systems (NFS, quotas) report a failed write only when the data is flushed.
     bool ecrit = (!avant || ::fchmod(fd, avant->st_mode & 07777) == 0)
                  && EcritTout(fd, reecriture.contenu)
                  && (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+    if (ecrit && nom.empty()) {
+        const std::string anonyme = "/proc/self/fd/" + std::to_string(fd);
+        nom = NommeTemporaire(reecriture.cible, [&anonyme](const std::string &essai) {
+            return ::linkat(AT_FDCWD, anonyme.c_str(), AT_FDCWD, essai.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0;
+        });
+        ecrit = !nom.empty();
+    }
     ecrit = ::close(fd) == 0 && ecrit;
     if (!ecrit || ::rename(nom.c_str(), reecriture.cible.c_str()) != 0) {
-        ::unlink(nom.c_str());
+        if (!nom.empty())
+            ::unlink(nom.c_str());
         return false;
     }
     return true;
