@@ -413,7 +413,7 @@ RefusEcriture RaisonRefus(std::string_view chemin)
     // The nearest folder that exists: the save creates the missing ones below it.
     std::string dossier = DossierDe(*cible);
     std::optional<struct stat> etatDossier;
-    while (!(etatDossier = Etat(dossier)) && dossier != "/")
+    while (!(etatDossier = Etat(dossier)) && dossier != "/" && !dossier.empty())
         dossier = DossierDe(dossier);
     return etatDossier && sansDroit(dossier, *etatDossier) ? RefusEcriture::SansDroit
                                                             : RefusEcriture::Aucun;
