@@ -29,6 +29,28 @@ xcb_connection_t *ConnexionX11()
     return x11 ? x11->connection() : nullptr;
 }
 
+QtMessageHandler AvantLeFiltre = nullptr;
+
+void SansAvisXEmbed(QtMsgType genre, const QMessageLogContext &contexte, const QString &message)
+{
+    if (!message.contains(QLatin1String("systemTrayWindowChanged")))
+        AvantLeFiltre(genre, contexte, message);
+}
+
+// Qt's XEmbed icon asks the platform for a signal only its X11 plugin has: elsewhere (offscreen,
+// a framebuffer, a session without any tray) it warns at every showing, about nothing anybody
+// can mend. Only that warning is kept back, only while the icon is shown.
+void MontreIcone(QSystemTrayIcon *icone)
+{
+    if (ConnexionX11()) {
+        icone->setVisible(true);
+        return;
+    }
+    AvantLeFiltre = qInstallMessageHandler(SansAvisXEmbed);
+    icone->setVisible(true);
+    qInstallMessageHandler(AvantLeFiltre);
+}
+
 xcb_atom_t Atome(xcb_connection_t *x11, const QByteArray &nom)
 {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atome(
@@ -153,7 +175,7 @@ void TRxTrayIcon::CreeIcone()
     icone_->setContextMenu(menu_);
     icone_->setToolTip(TexteMontre(hint_));
     if (visible)
-        icone_->setVisible(true);
+        MontreIcone(icone_);
     else
         AppliqueVisibilite();
 }
@@ -211,9 +233,11 @@ void TRxTrayIcon::AppliqueVisibilite()
     const bool visible = actif_ && !icone_->icon().isNull();
     if (visible == icone_->isVisible())
         return;
-    icone_->setVisible(visible);
-    if (!visible)
+    if (!visible) {
+        icone_->setVisible(false);
         return;
+    }
+    MontreIcone(icone_);
     // Which kind of tray took the icon is asked once the loop runs, not while the program
     // starts: the answer may cost a round trip to the session bus.
     QTimer::singleShot(0, this, &TRxTrayIcon::SuitLeJour);

@@ -84,14 +84,14 @@ qint64 TestCoupure::DureeSauvegardeUs(const QString &programme)
     return mesure.readAllStandardOutput().trimmed().toLongLong();
 }
 
-// The temporary files that QSaveFile left beside the settings file.
+// The temporary files that killed saves left beside the settings file.
 QStringList TestCoupure::Restes() const
 {
     return QDir(dossier_.path()).entryList({QStringLiteral("dorvane.INI.*")}, QDir::Files | QDir::Hidden);
 }
 
-// QSaveFile writes an unnamed file where the file system has them (O_TMPFILE), links it under
-// a random name once written, then renames it over the settings file: a kill between the two
+// A save writes an unnamed file where the file system has them (O_TMPFILE), links it under a
+// random name once written, then renames it over the settings file: a kill between the two
 // leaves a whole save behind.
 void TestCoupure::tueEnPleineSauvegarde()
 {

@@ -1,8 +1,9 @@
 // The program as started from a shell, a menu or the session: no display, a second start of the
 // same copy, a copy that was killed, another copy, dorvane --quitter, the launcher's tokens, the
 // session bus, another user in the way, and the end of the session while the start-up error box
-// waits. Each case runs its own copy of the program in a folder of its own, on the offscreen
-// platform, with a runtime folder of its own.
+// waits, a folder whose name is no UTF-8, screens of no sensible size. Each case runs its own
+// copy of the program in a folder of its own, on the offscreen platform (or an X server of its
+// own for the screens), with a runtime folder of its own.
 
 #include "instance.h"
 
@@ -21,7 +22,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,9 +40,19 @@ constexpr int Patience = 30000;
 class Copie
 {
 public:
-    Copie()
+    // place: the folder of the copy inside the case's own, as the file system's bytes, reached
+    // through a link of a plain name (Qt cannot name a path that is no UTF-8); the case's own
+    // folder without.
+    explicit Copie(const QByteArray &place = {})
+        : place_(place.isEmpty() ? dossier_.path() : dossier_.filePath(QStringLiteral("place")))
     {
-        const QString chemin = dossier_.filePath(QStringLiteral("dorvane"));
+        if (!place.isEmpty()) {
+            const QByteArray dossier = QFile::encodeName(dossier_.path()) + '/' + place;
+            placeOctets_ = dossier.toStdString();
+            QCOMPARE(::mkdir(dossier.constData(), 0700), 0);
+            QCOMPARE(::symlink(dossier.constData(), QFile::encodeName(place_).constData()), 0);
+        }
+        const QString chemin = place_ + QStringLiteral("/dorvane");
         QFile::copy(QStringLiteral(DORVANE_PROGRAMME), chemin);
         programme_ = chemin;
         QDir().mkpath(Execution());
@@ -46,7 +60,17 @@ public:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    QString Ini() const { return dossier_.filePath(QStringLiteral("dorvane.INI")); }
+    // QTemporaryDir cannot remove what it cannot name.
+    ~Copie()
+    {
+        std::error_code erreur;
+        if (!placeOctets_.empty())
+            std::filesystem::remove_all(placeOctets_, erreur);
+    }
+    Copie(const Copie &) = delete;
+    Copie &operator=(const Copie &) = delete;
+
+    QString Ini() const { return place_ + QStringLiteral("/dorvane.INI"); }
     QString Execution() const { return dossier_.filePath(QStringLiteral("execution")); }
 
     void EcritIni(const QByteArray &contenu) const
@@ -100,6 +124,8 @@ public:
 
 private:
     QTemporaryDir dossier_;
+    std::string placeOctets_;
+    QString place_;
     QString programme_;
 };
 
@@ -201,6 +227,89 @@ void Termine(QProcess &processus)
     }
 }
 
+// An X server of the case's own with the screen its arguments describe; no display where Xvfb
+// is missing or does not start.
+class ServeurX
+{
+public:
+    explicit ServeurX(const QStringList &ecran)
+    {
+        xvfb_.setProgram(QStringLiteral("Xvfb"));
+        // It names the display it found free on its output.
+        xvfb_.setArguments(QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")}
+                           + ecran);
+        // Two servers that start at once may both go for the same free display; the one that
+        // loses ends, and starts again on the next.
+        for (int essai = 0; essai < 3 && affichage_.isEmpty(); ++essai) {
+            xvfb_.start();
+            const QDeadlineTimer fin(Patience);
+            while (!xvfb_.canReadLine() && xvfb_.state() != QProcess::NotRunning
+                   && !fin.hasExpired())
+                xvfb_.waitForReadyRead(100);
+            if (const QByteArray numero = xvfb_.readLine().trimmed(); !numero.isEmpty()) {
+                affichage_ = QLatin1Char(':') + QString::fromLatin1(numero);
+            } else {
+                xvfb_.kill();
+                xvfb_.waitForFinished(Patience);
+            }
+        }
+    }
+
+    ~ServeurX()
+    {
+        xvfb_.terminate();
+        xvfb_.waitForFinished(Patience);
+    }
+
+    QString Affichage() const { return affichage_; }
+
+private:
+    QProcess xvfb_;
+    QString affichage_;
+};
+
+QByteArray Sortie(const QString &programme, const QStringList &arguments, const QString &affichage)
+{
+    QProcess outil;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert(QStringLiteral("DISPLAY"), affichage);
+    outil.setProcessEnvironment(environnement);
+    outil.start(programme, arguments);
+    outil.waitForFinished(Patience);
+    return outil.readAllStandardOutput();
+}
+
+// The size of Dorvane's window once it shows on that display, as the X server has it.
+QSize TailleDeLaFenetre(const QString &affichage, const QProcess &processus)
+{
+    const QDeadlineTimer fin(Patience);
+    QByteArray fenetre;
+    while (fenetre.isEmpty() && !fin.hasExpired() && processus.state() == QProcess::Running) {
+        fenetre = Sortie(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("^Dorvane$")},
+                         affichage).split('\n').value(0);
+        if (fenetre.isEmpty())
+            QTest::qWait(50);
+    }
+    if (fenetre.isEmpty())
+        return {};
+    QSize taille;
+    const QByteArray geometrie =
+        Sortie(QStringLiteral("xdotool"),
+               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                QString::fromLatin1(fenetre)},
+               affichage);
+    for (const QByteArray &ligne : geometrie.split('\n')) {
+        if (ligne.startsWith("WIDTH="))
+            taille.setWidth(ligne.mid(6).toInt());
+        else if (ligne.startsWith("HEIGHT="))
+            taille.setHeight(ligne.mid(7).toInt());
+    }
+    return taille;
+}
+
 } // namespace
 
 class TestDemarrages : public QObject
@@ -227,6 +336,9 @@ private slots:
     void finPendantLaBoiteDeDemarrage();
     void echelleAbsurde_data();
     void echelleAbsurde();
+    void dossierNonUtf8();
+    void ecranAbsurde_data();
+    void ecranAbsurde();
 };
 
 void TestDemarrages::sansAffichage_data()
@@ -319,6 +431,8 @@ void TestDemarrages::secondDemarrage()
     QVERIFY(AttendsEcoute(copie, *essai));
     Termine(*essai);
     const qint64 cycle = chrono.elapsed();
+    // A plain start has nothing to say: no word from Qt either.
+    QCOMPARE(essai->readAllStandardError(), QByteArray());
 
     const QByteArray reglages("[Calendrier]\r\nFCPosition Gauche=300\r\nMontreFiche=False\r\n");
     copie.EcritIni(reglages);
@@ -794,6 +908,86 @@ void TestDemarrages::echelleAbsurde()
              apres.constData());
     const QByteArray erreurs = processus->readAllStandardError();
     QVERIFY2(!erreurs.contains("runtime error"), erreurs.constData());
+}
+
+// A folder whose name is no UTF-8 (an "é" from an older system's Latin-1): the settings beside
+// the program are read and written there, never in the user's own folder.
+void TestDemarrages::dossierNonUtf8()
+{
+    Copie copie(QByteArray("x\xe9y"));
+    copie.EcritIni("[Calendrier]\r\nJour semaine=3\r\nMontreFiche=False\r\n");
+    QProcessEnvironment environnement = copie.Environnement();
+    const QString config = copie.Dossier() + QStringLiteral("/config");
+    environnement.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    auto processus = copie.Lance(environnement);
+    QVERIFY(AttendsEcoute(copie, *processus));
+    Termine(*processus);
+    QCOMPARE(processus->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(processus->exitCode(), 0);
+    // Read: the day stays 3 where the default is 1; written: the keys the file lacked.
+    const QByteArray apres = copie.LitIni();
+    QVERIFY2(apres.startsWith("[Calendrier]\r\nJour semaine=3\r\nMontreFiche=False\r\n")
+                 && apres.contains("\r\nMontreFeries=True\r\n"),
+             apres.constData());
+    QVERIFY(QDir(config).isEmpty());
+}
+
+void TestDemarrages::ecranAbsurde_data()
+{
+    QTest::addColumn<QStringList>("ecran"); // Xvfb's arguments
+    QTest::newRow("1x1 pixel") << QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1x1x24")};
+    // A resolution so high that the screen measures 0 mm each way, as some projectors and
+    // virtual outputs announce themselves.
+    QTest::newRow("0 mm") << QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
+                                         QStringLiteral("100000")};
+}
+
+// On a screen of no sensible size the window shows at the size it has on an ordinary screen,
+// without undefined behaviour, and the next save writes the stored position back unchanged.
+void TestDemarrages::ecranAbsurde()
+{
+    QFETCH(QStringList, ecran);
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool manque (scripts/installe-dependances.sh l'installe)");
+    const QByteArray reglages = "[Calendrier]\r\nFCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"
+                                "MontreFiche=True\r\n";
+    const auto taille = [&](const QStringList &arguments, QByteArray &erreurs) {
+        const ServeurX serveur(arguments);
+        if (serveur.Affichage().isEmpty())
+            return QSize(-1, -1);
+        Copie copie;
+        copie.EcritIni(reglages);
+        QProcessEnvironment environnement = copie.Environnement();
+        environnement.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environnement.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environnement.insert(QStringLiteral("DISPLAY"), serveur.Affichage());
+        auto processus = copie.Lance(environnement);
+        const QSize vue = TailleDeLaFenetre(serveur.Affichage(), *processus);
+        Termine(*processus);
+        erreurs = processus->readAllStandardError();
+        if (processus->exitStatus() != QProcess::NormalExit || processus->exitCode() != 0)
+            erreurs += "\n(ended with status " + QByteArray::number(processus->exitCode()) + ")";
+        const QByteArray apres = copie.LitIni();
+        if (!apres.contains("FCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"))
+            erreurs += "\n(stored position changed)\n" + apres;
+        return vue;
+    };
+
+    QByteArray erreurs;
+    const QSize ordinaire = taille({QStringLiteral("-screen"), QStringLiteral("0"),
+                                    QStringLiteral("1024x768x24")},
+                                   erreurs);
+    if (ordinaire == QSize(-1, -1))
+        QSKIP("Xvfb ne démarre pas ici");
+    QVERIFY2(ordinaire.isValid() && !erreurs.contains("ended") && !erreurs.contains("changed"),
+             erreurs.constData());
+    const QSize vue = taille(ecran, erreurs);
+    QCOMPARE(vue, ordinaire);
+    QVERIFY2(!erreurs.contains("runtime error") && !erreurs.contains("ended")
+                 && !erreurs.contains("changed"),
+             erreurs.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDemarrages)

@@ -5,6 +5,7 @@
 #include "monthgrid.h"
 #include "regions.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
@@ -139,6 +140,11 @@ void TestRegion::cleGardeeOuAbsente_data()
         << QByteArray("Region= GUYANE \r\n");
     QTest::newRow("unknown, kept") << QByteArray("[Calendrier]\r\nRegion=corse\r\n")
                                    << QByteArray("Region=corse\r\n");
+    // Neither cut at the NUL as a C string would be, nor to the length a read gives back.
+    const QByteArray nul("Region=guadeloupe\0x\r\n", 22);
+    QTest::newRow("a NUL inside, kept") << "[Calendrier]\r\n" + nul << nul;
+    const QByteArray long10k = "Region=" + QByteArray(10240, 'z') + "\r\n";
+    QTest::newRow("10 KB, kept") << "[Calendrier]\r\n" + long10k << long10k;
 }
 
 // A save writes Region back only when the file had it, and then as it was.
@@ -156,7 +162,14 @@ void TestRegion::cleGardeeOuAbsente()
     FVorlin->Close();
     QCOMPARE(Contenu(), sansRegion);
 
-    AvecBoiteModale([&] { NouvelleFenetre(reglages); }, [](QDialog *boite) { boite->accept(); });
+    // The box that quotes an unknown value stays well inside the screen, however long the value.
+    AvecBoiteModale([&] { NouvelleFenetre(reglages); }, [](QDialog *boite) {
+        QVERIFY(QTest::qWaitForWindowExposed(boite));
+        QVERIFY2(boite->frameGeometry().width()
+                     <= QApplication::primaryScreen()->availableGeometry().width() * 3 / 4,
+                 qPrintable(QString::number(boite->frameGeometry().width())));
+        boite->accept();
+    });
     FVorlin->Close();
     const QByteArray apres = Contenu();
     if (attendu.isEmpty())

@@ -2,11 +2,13 @@
 #include <QDate>
 #include <QHelpEvent>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
 #include "dateformat.h"
+#include "localedates.h"
 #include "monthgrid.h"
 
 namespace {
@@ -299,26 +301,42 @@ void TstMonthgrid::weekdayHeaderFitsItsCells_data()
 {
     QTest::addColumn<QStringList>("courts");
     QTest::addColumn<int>("largeur");
-    QTest::newRow("French defaults") << QStringList{} << 225;
+    // A language whose names and narrow names are the locale's own, laid out as it reads.
+    QTest::addColumn<QLocale::Language>("langue");
+    QTest::newRow("French defaults") << QStringList{} << 225 << QLocale::AnyLanguage;
     // Arabic's short names are whole words: they run into each other at this size.
     QTest::newRow("Arabic")
         << QStringList{QStringLiteral("الأحد"), QStringLiteral("الاثنين"),
                        QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"),
                        QStringLiteral("الخميس"), QStringLiteral("الجمعة"), QStringLiteral("السبت")}
-        << 225;
+        << 225 << QLocale::AnyLanguage;
     QTest::newRow("long names, narrow grid")
         << QStringList{QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                        QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                        QStringLiteral("Friday"), QStringLiteral("Saturday")}
-        << 140;
+        << 140 << QLocale::AnyLanguage;
+    QTest::newRow("Hebrew, right to left") << QStringList{} << 225 << QLocale::Hebrew;
 }
 
 void TstMonthgrid::weekdayHeaderFitsItsCells()
 {
     QFETCH(QStringList, courts);
     QFETCH(int, largeur);
+    QFETCH(QLocale::Language, langue);
     const DonneesDates avant = DonneesLocales();
+    const QLocale localeAvant;
+    const auto retablit = qScopeGuard([&] {
+        DefinitDonneesLocales(avant);
+        QLocale::setDefault(localeAvant);
+        grille->setLayoutDirection(Qt::LeftToRight);
+    });
     DonneesDates donnees = avant;
+    if (langue != QLocale::AnyLanguage) {
+        const QLocale locale(langue);
+        QLocale::setDefault(locale);
+        donnees = DonneesDepuisLocale(locale);
+        grille->setLayoutDirection(locale.textDirection());
+    }
     for (int i = 0; i < courts.size(); ++i)
         donnees.joursCourts[static_cast<std::size_t>(i)] = courts[i].toStdString();
     DefinitDonneesLocales(donnees);
@@ -338,7 +356,6 @@ void TstMonthgrid::weekdayHeaderFitsItsCells()
         if (mesure.horizontalAdvance(QString::fromStdString(court)) <= grille->CellRect(0, col).width() - 2)
             QCOMPARE(nom, QString::fromStdString(court));
     }
-    DefinitDonneesLocales(avant);
 }
 
 QTEST_MAIN(TstMonthgrid)
