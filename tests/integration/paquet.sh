@@ -32,12 +32,15 @@ fi
 temporaire=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-paquet.XXXXXX")
 chmod 755 "$temporaire"
 PAR_APT=0
+# Another apt-get on the machine (an upgrade, a second build) holds dpkg's lock for a while:
+# wait for it as long as a slow install takes, rather than fail on a busy machine.
+attente_dpkg=(-o DPkg::Lock::Timeout=600)
 RACINE=""
 
 retire_paquet()
 {
     if ((PAR_APT)) && dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
-        apt-get remove -y -qq dorvane >/dev/null 2>&1 || dpkg -r dorvane >/dev/null 2>&1 || true
+        apt-get remove "${attente_dpkg[@]}" -y -qq dorvane >/dev/null 2>&1 || dpkg -r dorvane >/dev/null 2>&1 || true
     fi
     [[ -z $RACINE ]] || chmod -R u+w "$RACINE" 2>/dev/null || true
     rm -rf "$temporaire"
@@ -138,7 +141,7 @@ if ((INSTALLE)); then
     echo "installé par autopkgtest dans /usr"
 elif (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
     PAR_APT=1
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$temporaire/apt.log" 2>&1 ||
+    DEBIAN_FRONTEND=noninteractive apt-get install "${attente_dpkg[@]}" -y -qq --no-install-recommends "$deb" >"$temporaire/apt.log" 2>&1 ||
         { cat "$temporaire/apt.log" >&2; echec "apt-get install du paquet a échoué"; }
     echo "installé par apt-get dans /usr"
 else
@@ -193,7 +196,7 @@ if ((INSTALLE)); then
     echo "installé par autopkgtest : il reste en place"
     pas_de_fichier_a_cote
 elif ((PAR_APT)); then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq dorvane >"$temporaire/apt.log" 2>&1 ||
+    DEBIAN_FRONTEND=noninteractive apt-get remove "${attente_dpkg[@]}" -y -qq dorvane >"$temporaire/apt.log" 2>&1 ||
         { cat "$temporaire/apt.log" >&2; echec "apt-get remove dorvane a échoué"; }
     ! dpkg-query -W -f='${db:Status-Status}\n' dorvane 2>/dev/null | grep -qvx not-installed ||
         echec "dpkg garde une trace de dorvane : $(dpkg-query -W -f='${db:Status-Status}' dorvane)"
