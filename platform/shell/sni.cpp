@@ -293,7 +293,8 @@ public:
 public slots:
     void Activate(int x, int y) { emit sni_->Active(QPoint(x, y)); }
     void SecondaryActivate(int, int) {}
-    void ContextMenu(int x, int y) { emit sni_->MenuDemande(QPoint(x, y)); }
+    // As Qt's item: the menu is the host's to draw, from com.canonical.dbusmenu.
+    void ContextMenu(int, int) {}
     void Scroll(int, const QString &) {}
 
 signals:

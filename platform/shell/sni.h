@@ -43,7 +43,6 @@ protected:
 
 signals:
     void Active(QPoint ecran);
-    void MenuDemande(QPoint ecran);
 
 private:
     friend class TRxSniMenu;

@@ -181,10 +181,6 @@ void TRxTrayIcon::PasseASni()
     icone_ = nullptr;
     sni_ = new TRxSni(this);
     connect(sni_, &TRxSni::Active, this, &TRxTrayIcon::DoubleClic);
-    connect(sni_, &TRxSni::MenuDemande, this, [this](QPoint ecran) {
-        if (menu_)
-            menu_->popup(ecran);
-    });
     sni_->SetIcon(image_);
     sni_->SetMenu(menu_);
     sni_->SetToolTip(TexteMontre(hint_));

@@ -7,8 +7,8 @@ answers while the about box is open, and that its "Fermer" saves and ends the pr
 
 With --apres-xembed, the same session on X11 begins with an XEmbed tray only: Dorvane's icon
 docks there, then the StatusNotifierItem host starts (a KDE or LXQt panel with its proxy for
-XEmbed icons): the icon moves to the host and everything above holds as if the host had been
-there from the start.
+XEmbed icons): the icon moves to the host, and to the host that replaces it, and everything
+above holds as if the host had been there from the start.
 
 Usage: tray_sni.py PROGRAMME [--apres-xembed]   (on a private virtual desktop of the harness
 that has no XEmbed tray, or one with it; the panel there is the StatusNotifierItem host of
@@ -94,6 +94,12 @@ def principal(programme, apres_xembed=False):
             print("== l'icône se place d'abord dans la zone de notification XEmbed")
             h.attends(lambda: processus.poll() is None and h.icone_barre("dorvane"), DELAI,
                       "l'icône ne se place pas dans la zone de notification XEmbed")
+            hote = HoteSni()
+            print("== l'icône passe à l'hôte, puis à celui qui le remplace")
+            hote.attends(lambda: processus.poll() is None and any(
+                hote.pid(i) == processus.pid for i in hote.items), DELAI,
+                "Dorvane n'inscrit aucune icône auprès de l'hôte")
+            hote.ferme()
             hote = HoteSni()
         etapes(hote, processus, ini, journal_chemin)
     except h.Echec:
