@@ -1,5 +1,7 @@
 #include "trayicon.h"
 
+#include "sni.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
@@ -182,15 +184,34 @@ void TRxTrayIcon::CreeIcone()
 
 void TRxTrayIcon::HoteSniArrive()
 {
-    // A StatusNotifierItem icon is told again to a host that restarted; an XEmbed one stays
-    // with the XEmbed tray (or the host's proxy for it).
-    if (!icone_ || parSni_)
+    // A StatusNotifierItem icon is told again to a host that restarted.
+    if (sni_) {
+        if (sni_->EstInscrit())
+            sni_->Inscrit();
+    } else if (!icone_ || parSni_) {
         CreeIcone();
+    } else {
+        // Through the host's proxy for XEmbed the tip would not show and a single click would
+        // be lost.
+        PasseASni();
+    }
+}
+
+void TRxTrayIcon::PasseASni()
+{
+    delete icone_;
+    icone_ = nullptr;
+    sni_ = new TRxSni(this);
+    connect(sni_, &TRxSni::Active, this, &TRxTrayIcon::DoubleClic);
+    sni_->SetIcon(image_);
+    sni_->SetMenu(menu_);
+    sni_->SetToolTip(TexteMontre(hint_));
+    AppliqueVisibilite();
 }
 
 void TRxTrayIcon::TrayXEmbedArrive()
 {
-    if (!icone_)
+    if (!icone_ && !sni_)
         CreeIcone();
 }
 
@@ -203,6 +224,10 @@ void TRxTrayIcon::SetActive(bool actif)
 void TRxTrayIcon::SetIcon(const QIcon &icone)
 {
     image_ = icone;
+    if (sni_) {
+        sni_->SetIcon(icone);
+        AppliqueVisibilite();
+    }
     if (!icone_)
         return;
     icone_->setIcon(icone);
@@ -212,6 +237,8 @@ void TRxTrayIcon::SetIcon(const QIcon &icone)
 void TRxTrayIcon::SetPopupMenu(QMenu *menu)
 {
     menu_ = menu;
+    if (sni_)
+        sni_->SetMenu(menu);
     if (icone_)
         icone_->setContextMenu(menu);
 }
@@ -223,11 +250,25 @@ void TRxTrayIcon::SetHint(const QString &hint)
     hint_ = hint;
     if (icone_)
         icone_->setToolTip(TexteMontre(hint_));
+    if (sni_)
+        sni_->SetToolTip(TexteMontre(hint_));
     ++misesAJour_;
 }
 
 void TRxTrayIcon::AppliqueVisibilite()
 {
+    if (sni_) {
+        const bool visible = actif_ && !image_.isNull();
+        if (visible == sni_->EstInscrit())
+            return;
+        if (!visible) {
+            sni_->Retire();
+            return;
+        }
+        sni_->Inscrit();
+        QTimer::singleShot(0, this, &TRxTrayIcon::SuitLeJour);
+        return;
+    }
     if (!icone_)
         return;
     const bool visible = actif_ && !icone_->icon().isNull();
@@ -247,7 +288,8 @@ void TRxTrayIcon::SuitLeJour()
 {
     // An XEmbed tray's tip is set from the first hover, but a host's proxy for it (KDE, LXQt)
     // never hovers: both kinds get the date as the icon appears.
-    if (icone_ && icone_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+    if (sni_ ? sni_->EstInscrit()
+             : icone_ && icone_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
         NouveauJour();
 }
 

@@ -10,6 +10,7 @@
 
 class QDBusServiceWatcher;
 class QMenu;
+class TRxSni;
 
 // The notification-area icon. On an XEmbed tray (a widget docked into the tray host) double
 // clicks and pointer moves reach the program; on a StatusNotifierItem host (KDE Plasma, GNOME
@@ -21,7 +22,8 @@ class QMenu;
 // Qt settles between the two kinds of tray once per process, as the first icon is made: an icon
 // made before any tray host is there would never show (Wayland has no XEmbed to fall back on).
 // The icon is therefore made only once a host is there, and made again when a
-// StatusNotifierItem host comes back after a restart.
+// StatusNotifierItem host comes back after a restart. An icon Qt docked through XEmbed moves to
+// Dorvane's own StatusNotifierItem (TRxSni) when a host's watcher appears later.
 class TRxTrayIcon : public QObject
 {
     Q_OBJECT
@@ -45,8 +47,8 @@ public:
     // How many times the tip shown by the desktop was changed.
     int MisesAJourInfobulle() const { return misesAJour_; }
 
-    // At a new local day: on a StatusNotifierItem host the tip is rebuilt now; on an XEmbed
-    // tray the next pointer move rebuilds it.
+    // At a new local day and as the icon appears: the tip is rebuilt now, on either kind of
+    // tray, since neither a StatusNotifierItem host nor an XEmbed host's proxy hovers the icon.
     void SuitLeJour();
 
 protected:
@@ -57,6 +59,7 @@ private:
     void CreeIcone();
     void HoteSniArrive();
     void TrayXEmbedArrive();
+    void PasseASni();
     void AppliqueVisibilite();
     void Activation(QSystemTrayIcon::ActivationReason raison);
     void DoubleClic();
@@ -65,6 +68,7 @@ private:
 
     QSystemTrayIcon *icone_ = nullptr;
     QDBusServiceWatcher *guetteurSni_ = nullptr;
+    TRxSni *sni_ = nullptr;
     QIcon image_;
     QMenu *menu_ = nullptr;
     QString hint_;

@@ -5,9 +5,14 @@ week-number check item, both chosen through it), that activating it shows the
 window where the settings file puts it, and brings it back once minimised, that the menu
 answers while the about box is open, and that its "Fermer" saves and ends the program then.
 
-Usage: tray_sni.py PROGRAMME   (on a private virtual desktop of the harness that has no XEmbed
-tray: the panel there is the StatusNotifierItem host of hote_sni.py; exit 77 with the missing
-tool's or module's name)
+With --apres-xembed, the same session on X11 begins with an XEmbed tray only: Dorvane's icon
+docks there, then the StatusNotifierItem host starts (a KDE or LXQt panel with its proxy for
+XEmbed icons): the icon moves to the host, and to the host that replaces it, and everything
+above holds as if the host had been there from the start.
+
+Usage: tray_sni.py PROGRAMME [--apres-xembed]   (on a private virtual desktop of the harness
+that has no XEmbed tray, or one with it; the panel there is the StatusNotifierItem host of
+hote_sni.py; exit 77 with the missing tool's or module's name)
 """
 import datetime
 import os
@@ -74,7 +79,7 @@ def lit_ini(chemin):
     return valeurs
 
 
-def principal(programme):
+def principal(programme, apres_xembed=False):
     from hote_sni import HoteSni, lance_dorvane
     ini = programme + ".INI"
     # Hidden at start-up, at a place of its own: the window must come where the file says.
@@ -82,9 +87,20 @@ def principal(programme):
         fichier.write(b"[Calendrier]\r\nFCPosition Gauche=300\r\nFCPosition Sommet=200\r\n"
                       b"MontreFiche=False\r\n")
 
-    hote = HoteSni()
-    processus, journal_chemin = lance_dorvane(programme)
+    hote = None if apres_xembed else HoteSni()
+    processus, journal_chemin = lance_dorvane(programme, wayland=not apres_xembed)
     try:
+        if apres_xembed:
+            print("== l'icône se place d'abord dans la zone de notification XEmbed")
+            h.attends(lambda: processus.poll() is None and h.icone_barre("dorvane"), DELAI,
+                      "l'icône ne se place pas dans la zone de notification XEmbed")
+            hote = HoteSni()
+            print("== l'icône passe à l'hôte, puis à celui qui le remplace")
+            hote.attends(lambda: processus.poll() is None and any(
+                hote.pid(i) == processus.pid for i in hote.items), DELAI,
+                "Dorvane n'inscrit aucune icône auprès de l'hôte")
+            hote.ferme()
+            hote = HoteSni()
         etapes(hote, processus, ini, journal_chemin)
     except h.Echec:
         with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
@@ -106,7 +122,9 @@ def etapes(hote, processus, ini, journal_chemin):
     print("== l'icône s'inscrit auprès de l'hôte")
     item = hote.attends(lambda: vivant() and next((i for i in hote.items
                                                    if hote.pid(i) == processus.pid), None),
-                        10, "Dorvane n'inscrit aucune icône auprès de l'hôte")
+                        DELAI, "Dorvane n'inscrit aucune icône auprès de l'hôte")
+    if h.icone_barre("dorvane"):
+        echec("l'icône reste aussi dans la zone de notification XEmbed")
     avant = datetime.date.today()
     proprietes = hote.proprietes(item)
     apres = datetime.date.today()
@@ -225,10 +243,12 @@ def etapes(hote, processus, ini, journal_chemin):
                  "l'icône reste inscrite après la fin de Dorvane")
 
 
-def corps(binaire):
-    with h.Bureau(barre=False) as bureau:
-        principal(bureau.programme(binaire).chemin)
+def corps(binaire, apres_xembed):
+    with h.Bureau(barre=apres_xembed) as bureau:
+        principal(bureau.programme(binaire).chemin, apres_xembed)
 
 
 if __name__ == "__main__":
-    sys.exit(h.run(lambda: corps(sys.argv[1]), "tray_sni"))
+    APRES_XEMBED = "--apres-xembed" in sys.argv[2:]
+    sys.exit(h.run(lambda: corps(sys.argv[1], APRES_XEMBED),
+                   "tray_sni_apres_xembed" if APRES_XEMBED else "tray_sni"))
