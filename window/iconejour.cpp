@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <QHash>
+
 #include <memory>
 
 namespace {
@@ -72,7 +74,7 @@ private:
         qreal hauteur = page.height() * 1.25;
         for (; hauteur > 1; hauteur *= 0.92) {
             police.setPixelSize(std::max(1, qRound(hauteur)));
-            const QRectF encre = QFontMetricsF(police).tightBoundingRect(texte);
+            const QRectF encre = EncreDesChiffres(police, texte);
             if (encre.width() <= page.width() && encre.height() <= page.height())
                 break;
         }
@@ -81,14 +83,26 @@ private:
         peintre.setFont(police);
         peintre.setPen(Encre);
         // Centred on the digits' own ink, not on the font's line box.
-        const QRectF encre = QFontMetricsF(police).tightBoundingRect(texte);
+        const QRectF encre = EncreDesChiffres(police, texte);
         const QPointF origine = page.center() - encre.center();
         peintre.drawText(origine, texte);
         peintre.restore();
     }
 
+    // The digits' ink at one pixel size: the window's icon is drawn at seven sizes as it is
+    // created, whose fitting tries many sizes in common, each a new font engine to measure.
+    QRectF EncreDesChiffres(const QFont &police, const QString &texte) const
+    {
+        auto trouve = encres_->constFind(police.pixelSize());
+        if (trouve == encres_->constEnd())
+            trouve = encres_->insert(police.pixelSize(), QFontMetricsF(police).tightBoundingRect(texte));
+        return *trouve;
+    }
+
     QString image_;
     int jour_;
+    // Shared by the copies of the icon, which all show the same day.
+    std::shared_ptr<QHash<int, QRectF>> encres_ = std::make_shared<QHash<int, QRectF>>();
     std::shared_ptr<QSvgRenderer> rendu_;
 };
 
