@@ -236,7 +236,8 @@ repos_dans()
     d=$(privee_sale "$pid")
     q=$(privee_sale "$nue")
     r=$(rapport "$d" "$q")
-    echo "   mémoire privée sale au repos : Dorvane $((d / 1024)) Mio, icône Qt nue $((q / 1024)) Mio ;" \
+    echo "   mémoire privée sale au repos : Dorvane $(awk -v k="$d" 'BEGIN {printf "%.1f", k / 1024}') Mio," \
+        "icône Qt nue $(awk -v k="$q" 'BEGIN {printf "%.1f", k / 1024}') Mio ;" \
         "rapport : $r ($(verdict "$r" "<=" 1.2))"
     arrete_processus "$nue"
     trace=$(mktemp)
