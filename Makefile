@@ -103,6 +103,14 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bash bench/mesure.sh build-bench
 
+# Where a start-up goes, Dorvane beside the floor, in both font settings (bench/profil.sh).
+.PHONY: bench-profil
+bench-profil:
+	@bash scripts/installe-dependances.sh construction execution bench
+	cmake -S bench -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-bench -j $(JOBS)
+	bash bench/profil.sh build-bench
+
 # Every build folder the targets above make.
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-fuzz build-bench

@@ -1,10 +1,13 @@
 // chrono_carte PROGRAMME [ARGUMENTS...] : starts the program and prints, once its first
 // top-level window is mapped, the time since the launch in milliseconds, the program's
 // resident memory at that moment in KiB and the processor time it had used by then in
-// milliseconds ("12.345 31000 10.500"); the last figure suffers least from a busy machine.
+// milliseconds, then its private dirty memory in KiB ("12.345 31000 10.500 4200"); the processor
+// time suffers least from a busy machine.
 // The program is stopped at once on the map, so that the memory is the one of that instant,
 // then killed: nothing it does after showing its window (a settings file, a cache) is left
 // behind.
+// With CHRONO_CARTE_BIBLIOTHEQUES=FICHIER, the shared libraries the program has mapped at that
+// instant are written to FICHIER, one path a line.
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -30,14 +33,31 @@ double Maintenant()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-long MemoireResidente(pid_t pid)
+// A field of a /proc file in KiB ("VmRSS:", "Private_Dirty:"), -1 where it is missing.
+long ChampKio(const std::string &chemin, const std::string &champ)
 {
-    std::ifstream statut("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream fichier(chemin);
     std::string ligne;
-    while (std::getline(statut, ligne))
-        if (ligne.rfind("VmRSS:", 0) == 0)
-            return std::strtol(ligne.c_str() + 6, nullptr, 10);
+    while (std::getline(fichier, ligne))
+        if (ligne.rfind(champ, 0) == 0)
+            return std::strtol(ligne.c_str() + champ.size(), nullptr, 10);
     return -1;
+}
+
+void EcritBibliotheques(pid_t pid, const char *chemin)
+{
+    std::ifstream cartes("/proc/" + std::to_string(pid) + "/maps");
+    std::ofstream sortie(chemin);
+    std::string ligne, derniere;
+    while (std::getline(cartes, ligne)) {
+        const auto debut = ligne.find('/');
+        if (debut == std::string::npos || ligne.find(".so", debut) == std::string::npos)
+            continue;
+        const std::string fichier = ligne.substr(debut);
+        if (fichier != derniere)
+            sortie << fichier << '\n';
+        derniere = fichier;
+    }
 }
 
 int Echec(const char *message)
@@ -106,15 +126,19 @@ int main(int argc, char **argv)
         poll(&attente, 1, static_cast<int>(reste < 50 ? reste : 50));
     }
     kill(pid, SIGSTOP);
-    const long memoire = MemoireResidente(pid);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const long memoire = ChampKio(proc + "/status", "VmRSS:");
+    const long privee = ChampKio(proc + "/smaps_rollup", "Private_Dirty:");
+    if (const char *bibliotheques = std::getenv("CHRONO_CARTE_BIBLIOTHEQUES"))
+        EcritBibliotheques(pid, bibliotheques);
     kill(pid, SIGKILL);
     rusage usage{};
     wait4(pid, nullptr, 0, &usage);
     auto ms = [](timeval t) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
-    std::printf("%.3f %ld %.3f\n", carte - debut, memoire,
-                ms(usage.ru_utime) + ms(usage.ru_stime));
+    std::printf("%.3f %ld %.3f %ld\n", carte - debut, memoire,
+                ms(usage.ru_utime) + ms(usage.ru_stime), privee);
     xcb_disconnect(x);
     return 0;
 }

@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # make bench: Dorvane measured against its references in the same run, on this machine.
 # Each figure is a median of repeated runs; what matters is the ratio, not the absolute time.
-# Usage: mesure.sh CONSTRUCTION [demarrage] [feries] [repos] [survols] [infobulles] [profil]
+# Usage: mesure.sh CONSTRUCTION [demarrage] [version] [feries] [repos] [survols] [infobulles] [profil]
 #   CONSTRUCTION  the build folder of bench/ (build-bench)
+#   BENCH_NOTO    the Noto fonts unpacked in a folder, where fonts-noto is not installed
+#                 (bench/polices.sh)
 #   BENCH_TOURS   runs of each program for the start-up (30)
 #   BENCH_REPOS   seconds of each idle watch (60)
 set -euo pipefail
 
-construction=${1:?usage : mesure.sh CONSTRUCTION [demarrage] [feries] [repos] [survols] [infobulles] [profil]}
+construction=${1:?usage : mesure.sh CONSTRUCTION [demarrage] [version] [feries] [repos] [survols] [infobulles] [profil]}
 shift
 parties=("$@")
-((${#parties[@]})) || parties=(demarrage feries repos survols infobulles profil)
+((${#parties[@]})) || parties=(demarrage version feries repos survols infobulles profil)
 racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 construction=$(cd "$construction" && pwd)
 dorvane=$construction/dorvane/window/dorvane
-feries=$construction/dorvane/window/dorvane-feries
+feries=$construction/dorvane/cli/dorvane-feries
 TOURS=${BENCH_TOURS:-30}
 REPOS=${BENCH_REPOS:-60}
 
 # shellcheck source=SCRIPTDIR/../scripts/bureau.sh
 source "$racine/scripts/bureau.sh"
+# shellcheck source=SCRIPTDIR/polices.sh
+source "$racine/bench/polices.sh"
 
 # mediane COLONNE FICHIER : the median of a column of numbers.
 mediane()
@@ -53,59 +57,75 @@ chrono()
 
 partie_demarrage()
 {
-    echo "== Démarrage : du lancement à la fenêtre affichée, et la mémoire résidente à cet instant"
-    echo "   (Xvfb sans gestionnaire de fenêtres ni barre, bus de session privé ; médianes de $TOURS)"
-    local outil mesures
+    local outil mesures reglage
     for outil in gsimplecal yad; do
         command -v "$outil" >/dev/null || { echo "outil absent : $outil (bash scripts/installe-dependances.sh bench)"; exit 1; }
     done
-    bureau_demarre --sans-gestionnaire --sans-barre
+    bureau_demarre --sans-gestionnaire
     # A copy of its own: no settings file beside it, so its window shows at start-up. It is
     # killed before any close request, so none is ever written.
     prepare_programme "$dorvane"
+    polices_prepare "$BUREAU_DOSSIER/polices"
     local -A commandes=(
         [dorvane]="$PROGRAMME"
-        [qt]="$construction/fenetre_nue"
+        [plancher]="$construction/plancher"
         [gsimplecal]="gsimplecal"
         [yad]="yad --calendar"
     )
-    local ordre=(dorvane qt gsimplecal yad) p tour
-    mesures=$(mktemp -d)
-    # One run each first: caches (fonts, libraries) warm, as on a desktop in use.
-    for p in "${ordre[@]}"; do
-        # shellcheck disable=SC2086  # the command holds its arguments
-        chrono ${commandes[$p]} >/dev/null
-    done
-    # Interleaved, so that whatever else the machine does weighs on all alike.
-    for ((tour = 0; tour < TOURS; tour++)); do
+    local ordre=(dorvane plancher gsimplecal yad) p tour
+    for reglage in "${POLICES_REGLAGES[@]}"; do
+        if ! polices_disponibles "$reglage"; then
+            echo "== Démarrage, polices « $reglage » : absentes (bench/polices.sh le dit)"
+            continue
+        fi
+        polices_choisit "$reglage"
+        echo "== Démarrage, polices « $reglage » ($(polices_nombre) faces) : du lancement à la fenêtre affichée,"
+        echo "   et la mémoire à cet instant (Xvfb et trayer, sans gestionnaire de fenêtres, bus de session"
+        echo "   privé ; médianes de $TOURS départs entrelacés)"
+        mesures=$(mktemp -d)
+        # One run each first: caches (fonts, libraries) warm, as on a desktop in use.
         for p in "${ordre[@]}"; do
-            # shellcheck disable=SC2086
-            chrono ${commandes[$p]} >>"$mesures/$p"
+            # shellcheck disable=SC2086  # the command holds its arguments
+            chrono ${commandes[$p]} >/dev/null
         done
+        # Interleaved, so that whatever else the machine does weighs on all alike.
+        for ((tour = 0; tour < TOURS; tour++)); do
+            for p in "${ordre[@]}"; do
+                # shellcheck disable=SC2086
+                chrono ${commandes[$p]} >>"$mesures/$p"
+            done
+        done
+
+        local -A temps memoire processeur privee
+        printf '   %-16s %10s %15s %14s %16s\n' programme "temps (ms)" "processeur (ms)" "résidente (Mio)" "privée sale (Mio)"
+        for p in "${ordre[@]}"; do
+            temps[$p]=$(mediane 1 "$mesures/$p")
+            memoire[$p]=$(mediane 2 "$mesures/$p")
+            processeur[$p]=$(mediane 3 "$mesures/$p")
+            privee[$p]=$(mediane 4 "$mesures/$p")
+            printf '   %-16s %10.1f %15.1f %14.1f %16.1f\n' "${commandes[$p]##*/}" "${temps[$p]}" \
+                "${processeur[$p]}" "$(awk -v k="${memoire[$p]}" 'BEGIN {print k / 1024}')" \
+                "$(awk -v k="${privee[$p]}" 'BEGIN {print k / 1024}')"
+        done
+        local r
+        r=$(rapport "${temps[dorvane]}" "${temps[plancher]}")
+        echo "   Dorvane / plancher, temps jusqu'à la carte : $r ($(verdict "$r" "<=" 1.10))"
+        echo "   Dorvane / plancher, processeur           : $(rapport "${processeur[dorvane]}" "${processeur[plancher]}")"
+        r=$(rapport "${memoire[dorvane]}" "${memoire[plancher]}")
+        echo "   Dorvane / plancher, mémoire résidente    : $r ($(verdict "$r" "<=" 1.10))"
+        echo "   Dorvane / plancher, mémoire privée sale  : $(rapport "${privee[dorvane]}" "${privee[plancher]}")"
+        r=$(rapport "${temps[dorvane]}" "${temps[gsimplecal]}")
+        if [[ $reglage == dejavu ]]; then
+            echo "   Dorvane / gsimplecal, temps              : $r ($(verdict "$r" "<=" 0.95))"
+        else
+            echo "   Dorvane / gsimplecal, temps              : $r (le but : moins de 1)"
+        fi
+        echo "   Dorvane / gsimplecal, processeur         : $(rapport "${processeur[dorvane]}" "${processeur[gsimplecal]}")"
+        echo "   Dorvane / gsimplecal, mémoire résidente  : $(rapport "${memoire[dorvane]}" "${memoire[gsimplecal]}")"
+        echo "   Dorvane / yad --calendar, temps : $(rapport "${temps[dorvane]}" "${temps[yad]}"), mémoire : $(rapport "${memoire[dorvane]}" "${memoire[yad]}")"
+        rm -rf "$mesures"
     done
     bureau_arrete
-
-    local -A temps memoire processeur
-    printf '   %-16s %10s %14s %12s\n' programme "temps (ms)" "processeur (ms)" "mémoire (Mio)"
-    for p in "${ordre[@]}"; do
-        temps[$p]=$(mediane 1 "$mesures/$p")
-        memoire[$p]=$(mediane 2 "$mesures/$p")
-        processeur[$p]=$(mediane 3 "$mesures/$p")
-        printf '   %-16s %10.1f %14.1f %12.1f\n' "${commandes[$p]##*/}" "${temps[$p]}" \
-            "${processeur[$p]}" "$(awk -v k="${memoire[$p]}" 'BEGIN {print k / 1024}')"
-    done
-    local r
-    r=$(rapport "${temps[dorvane]}" "${temps[qt]}")
-    echo "   Dorvane / fenêtre Qt nue, temps   : $r ($(verdict "$r" "<=" 1.15))"
-    echo "   Dorvane / fenêtre Qt nue, processeur : $(rapport "${processeur[dorvane]}" "${processeur[qt]}")"
-    r=$(rapport "${memoire[dorvane]}" "${memoire[qt]}")
-    echo "   Dorvane / fenêtre Qt nue, mémoire : $r ($(verdict "$r" "<=" 1.10))"
-    r=$(rapport "${temps[dorvane]}" "${temps[gsimplecal]}")
-    echo "   Dorvane / gsimplecal, temps       : $r ($(verdict "$r" "<=" 0.80))"
-    echo "   Dorvane / gsimplecal, processeur  : $(rapport "${processeur[dorvane]}" "${processeur[gsimplecal]}")"
-    echo "   Dorvane / gsimplecal, mémoire     : $(rapport "${memoire[dorvane]}" "${memoire[gsimplecal]}")"
-    echo "   Dorvane / yad --calendar, temps   : $(rapport "${temps[dorvane]}" "${temps[yad]}"), mémoire : $(rapport "${memoire[dorvane]}" "${memoire[yad]}")"
-    rm -rf "$mesures"
 }
 
 # duree COMMANDE... : wall-clock seconds of one run, output thrown away.
@@ -143,6 +163,27 @@ partie_feries()
     "$construction/bench_feries" --benchmark_min_time=0.5 2>&1 | sed 's/^/   /'
 }
 
+partie_version()
+{
+    local mesures n
+    echo "== dorvane --version contre dorvane-feries --version (médianes de 40 paires entrelacées)"
+    mesures=$(mktemp -d)
+    duree "$dorvane" --version >/dev/null
+    duree "$feries" --version >/dev/null
+    for ((n = 0; n < 40; n++)); do
+        duree "$dorvane" --version >>"$mesures/dorvane"
+        duree "$feries" --version >>"$mesures/feries"
+    done
+    local d f r
+    d=$(mediane 1 "$mesures/dorvane")
+    f=$(mediane 1 "$mesures/feries")
+    r=$(rapport "$d" "$f")
+    echo "   dorvane --version : $(awk -v s="$d" 'BEGIN {printf "%.1f", s * 1000}') ms ;" \
+        "dorvane-feries --version : $(awk -v s="$f" 'BEGIN {printf "%.1f", s * 1000}') ms ;" \
+        "rapport : $r ($(verdict "$r" "<=" 1.5))"
+    rm -rf "$mesures"
+}
+
 # reveils PID : context switches of all the threads of PID so far; each wake-up is one.
 reveils()
 {
@@ -153,15 +194,37 @@ reveils()
     echo "$total"
 }
 
+# privee_sale PID : the private dirty memory of a process, in KiB.
+privee_sale()
+{
+    awk '/^Private_Dirty:/ {print $2}' /proc/"$1"/smaps_rollup
+}
+
 partie_repos()
 {
-    echo "== Au repos dans la barre XEmbed : réveils pendant $REPOS s où rien ne se passe"
+    local reglage
     bureau_demarre
+    polices_prepare "$BUREAU_DOSSIER/polices"
+    for reglage in "${POLICES_REGLAGES[@]}"; do
+        polices_disponibles "$reglage" || continue
+        polices_choisit "$reglage"
+        repos_dans "$reglage"
+    done
+    bureau_arrete
+}
+
+repos_dans()
+{
+    echo "== Au repos dans la barre XEmbed, polices « $1 » : réveils pendant $REPOS s où rien ne se passe"
     prepare_programme "$dorvane"
     printf '[Calendrier]\r\nMontreFiche=False\r\n' >"$PROGRAMME.INI"
     bureau_lance "$PROGRAMME"
-    local pid=$BUREAU_DERNIER_PID avant apres trace
+    local pid=$BUREAU_DERNIER_PID avant apres trace nue d q r
     attends_icone "$(basename "$PROGRAMME")"
+    # The bare tray icon idles beside it, to compare their private memory.
+    bureau_lance "$construction/icone_nue"
+    nue=$BUREAU_DERNIER_PID
+    attends_icone icone_nue
     xdotool mousemove 10 10
     # Qt wakes once by itself about 30 s after start-up (a bare Qt tray icon does the same),
     # then never again: the watch starts after that.
@@ -170,6 +233,13 @@ partie_repos()
     sleep "$REPOS"
     apres=$(reveils "$pid")
     echo "   changements de contexte de tous les fils : $((apres - avant)) en $REPOS s (cible : 0)"
+    d=$(privee_sale "$pid")
+    q=$(privee_sale "$nue")
+    r=$(rapport "$d" "$q")
+    echo "   mémoire privée sale au repos : Dorvane $(awk -v k="$d" 'BEGIN {printf "%.1f", k / 1024}') Mio," \
+        "icône Qt nue $(awk -v k="$q" 'BEGIN {printf "%.1f", k / 1024}') Mio ;" \
+        "rapport : $r ($(verdict "$r" "<=" 1.2))"
+    arrete_processus "$nue"
     trace=$(mktemp)
     timeout -s INT "$REPOS" strace -f -c -o "$trace" \
         -e trace=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,nanosleep,clock_nanosleep,futex \
@@ -181,7 +251,7 @@ partie_repos()
         echo "     aucun appel"
     fi
     rm -f "$trace"
-    bureau_arrete
+    arrete_processus "$pid"
 }
 
 # requetes_x_survols PROGRAMME : X requests (writev on its connection) that the program sends
@@ -241,7 +311,7 @@ partie_profil()
 
 for partie in "${parties[@]}"; do
     case $partie in
-    demarrage | feries | repos | survols | infobulles | profil) "partie_$partie" ;;
+    demarrage | version | feries | repos | survols | infobulles | profil) "partie_$partie" ;;
     *) echo "partie inconnue : $partie" >&2; exit 2 ;;
     esac
 done

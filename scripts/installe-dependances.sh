@@ -41,7 +41,8 @@ declare -A groupes=(
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
     # The programs Dorvane is measured against, and the tools that measure it.
-    [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
+    [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf valgrind
+        fonts-noto"
 )
 
 demandes=("$@")

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMap>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 void SetCouleurTexte(QWidget *controle, const QColor &couleur)
 {
@@ -177,20 +179,14 @@ public:
         peintre->drawPixmap(cadre.topLeft(), image);
     }
 
-    QPixmap pixmap(const QSize &taille, QIcon::Mode mode, QIcon::State) override
+    QPixmap pixmap(const QSize &taille, QIcon::Mode mode, QIcon::State etat) override
     {
-        QPixmap image(taille);
-        image.fill(Qt::transparent);
-        {
-            QPainter peintre(&image);
-            rendu_->render(&peintre, QRectF(QPointF(), taille));
-        }
-        if (mode == QIcon::Normal)
-            return image;
-        // Greyed or highlighted as the style does it to any picture.
-        QStyleOption option;
-        option.palette = QGuiApplication::palette();
-        return QApplication::style()->generatedIconPixmap(mode, image, &option);
+        // A button repaints its picture on every hover and press: drawn once per size and mode.
+        const Cle cle{taille.width(), taille.height(), mode};
+        auto trouvee = images_.constFind(cle);
+        if (trouvee == images_.constEnd())
+            trouvee = images_.insert(cle, Dessine(taille, mode, etat));
+        return *trouvee;
     }
 
     QSize actualSize(const QSize &taille, QIcon::Mode, QIcon::State) override
@@ -207,7 +203,26 @@ public:
     QString key() const override { return QStringLiteral("dorvane-svg"); }
 
 private:
+    using Cle = std::tuple<int, int, QIcon::Mode>;
+
+    QPixmap Dessine(const QSize &taille, QIcon::Mode mode, QIcon::State) const
+    {
+        QPixmap image(taille);
+        image.fill(Qt::transparent);
+        {
+            QPainter peintre(&image);
+            rendu_->render(&peintre, QRectF(QPointF(), taille));
+        }
+        if (mode == QIcon::Normal)
+            return image;
+        // Greyed or highlighted as the style does it to any picture.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, image, &option);
+    }
+
     std::shared_ptr<QSvgRenderer> rendu_;
+    QMap<Cle, QPixmap> images_;
 };
 
 } // namespace

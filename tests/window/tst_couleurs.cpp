@@ -131,6 +131,7 @@ private slots:
     void contrastes();
     void paletteClaireCommeLaDisposition();
     void marqueFerieeLisibleSurAqua();
+    void imageDessineeUneFoisParTailleEtEtat();
 
 private:
     // Shows May 2030 with the 10th selected: Ascension (the 30th) follows Easter, the 1st and
@@ -339,6 +340,23 @@ void TestCouleurs::marqueFerieeLisibleSurAqua()
     QCOMPARE(c.marquePaques, clMaroon);
     QCOMPARE(AssureContraste(clGreen, QColor(53, 53, 53), ContrasteTexte).hslHue(),
              clGreen.hslHue());
+}
+
+// A button asks for its picture at every repaint: the second request gets the same pixmap, and
+// the greyed picture of a disabled button is never the normal one served again.
+void TestCouleurs::imageDessineeUneFoisParTailleEtEtat()
+{
+    const QIcon image =
+        ImageAuxCouleurs(QStringLiteral(":/dorvane/mois-suivant.svg"), CouleursDuTheme(QPalette()));
+    QVERIFY(!image.isNull());
+    for (const QSize taille : {QSize(16, 16), QSize(24, 24), QSize(33, 33)}) {
+        const QPixmap normale = image.pixmap(taille);
+        QCOMPARE(normale.size(), taille);
+        QCOMPARE(image.pixmap(taille).cacheKey(), normale.cacheKey());
+        const QPixmap grisee = image.pixmap(taille, QIcon::Disabled);
+        QCOMPARE(image.pixmap(taille, QIcon::Disabled).cacheKey(), grisee.cacheKey());
+        QVERIFY(grisee.toImage() != normale.toImage());
+    }
 }
 
 DORVANE_TEST_MAIN(TestCouleurs)
