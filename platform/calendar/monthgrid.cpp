@@ -150,15 +150,15 @@ void TCalendar::paintEvent(QPaintEvent *)
 void TCalendar::Souligne(QPainter &peintre, const QRect &rect, const QString &texte,
                          const QColor &couleur) const
 {
-    // Under the number as drawn centred, a little wider than it so that a single digit still
-    // carries several dots, and inside the cell's today frame.
+    // At the foot of the cell, clear of the number, a little wider than it so that a single
+    // digit still carries several dots; dots as long as their gaps, denser than Qt's own.
     const QFontMetrics mesure(font());
     const int epaisseur = std::max(2, qRound(mesure.height() / 7.0));
     const int largeur = std::max(mesure.horizontalAdvance(texte), rect.width() / 2);
     const int ligneDeBase = rect.center().y() + (mesure.ascent() - mesure.descent()) / 2;
-    const int y = std::min(ligneDeBase + mesure.descent() / 2 + epaisseur,
-                           rect.bottom() - 1 - epaisseur / 2);
-    QPen pen(couleur, epaisseur, Qt::DotLine, Qt::FlatCap);
+    const int y = std::max(ligneDeBase + epaisseur, rect.bottom() - epaisseur / 2);
+    QPen pen(couleur, epaisseur, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({1, 1});
     peintre.setPen(pen);
     const int gauche = rect.center().x() - largeur / 2;
     peintre.drawLine(gauche, y, gauche + largeur, y);
