@@ -109,8 +109,8 @@ QString TexteProchainFerie(const ProchainFerie &prochain)
         .arg(QString::fromStdString(prochain.noms), JourEnClair(prochain.date), quand);
 }
 
-// " — pont le vendredi 15 mai" after the holiday of that date: the ponts beside it still to
-// come, two where a Tuesday holiday has one on Monday and one on Wednesday before a Thursday
+// "— pont le vendredi 15 mai" for the holiday of that date: the ponts beside it still to come,
+// two where a Tuesday holiday has one on Monday and one on Wednesday before a Thursday
 // holiday. Empty when there is none.
 QString TextePonts(const Region &region, TDate ferie, TDate aujourdhui)
 {
@@ -126,7 +126,7 @@ QString TextePonts(const Region &region, TDate ferie, TDate aujourdhui)
     }
     if (jours.isEmpty())
         return {};
-    return (jours.size() == 1 ? QStringLiteral(" — pont ") : QStringLiteral(" — ponts "))
+    return (jours.size() == 1 ? QStringLiteral("— pont ") : QStringLiteral("— ponts "))
            + jours.join(QStringLiteral(" et "));
 }
 
@@ -570,8 +570,12 @@ void TFVorlin::CalculeProchainFerie()
         ligneFerie_ = QStringLiteral("Jour férié : ") + QString::fromStdString(prochain->noms);
     else
         ligneFerie_ = TexteProchainFerie(*prochain);
-    if (prochain && ponts_)
-        ligneFerie_ += TextePonts(*region_, prochain->date, JourSuivi());
+    // A line of its own: the tray shows no more than 63 characters of a line, which the
+    // holiday's line nearly fills already.
+    if (const QString ponts = prochain && ponts_ ? TextePonts(*region_, prochain->date, JourSuivi())
+                                                 : QString();
+        !ponts.isEmpty())
+        ligneFerie_ += QLatin1Char('\n') + ponts;
 }
 
 QString TFVorlin::TexteInfobulle() const

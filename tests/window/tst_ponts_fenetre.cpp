@@ -134,33 +134,33 @@ void TestPonts::jourEtInfobulle_data()
     QTest::addColumn<QDate>("aujourdhui");
     QTest::addColumn<QDate>("jour");  // a day of the grid
     QTest::addColumn<QString>("nom"); // its mark's name, empty for none
-    QTest::addColumn<QString>("ligne"); // the tip's holiday line
+    QTest::addColumn<QString>("ligne"); // the tip's holiday lines
 
     QTest::newRow("Ascension 2026") << "Métropole" << true << QDate(2026, 5, 9) << QDate(2026, 5, 15)
         << "Pont de l'Ascension"
-        << "Prochain jour férié : Ascension, jeudi 14 mai, dans 5 jours — pont le vendredi 15 mai";
+        << "Prochain jour férié : Ascension, jeudi 14 mai, dans 5 jours\n— pont le vendredi 15 mai";
     QTest::newRow("sans les ponts") << "Métropole" << false << QDate(2026, 5, 9) << QDate(2026, 5, 15)
         << "" << "Prochain jour férié : Ascension, jeudi 14 mai, dans 5 jours";
     QTest::newRow("le jour férié même") << "Métropole" << true << QDate(2026, 5, 14)
-        << QDate(2026, 5, 14) << "Ascension" << "Jour férié : Ascension — pont le vendredi 15 mai";
+        << QDate(2026, 5, 14) << "Ascension" << "Jour férié : Ascension\n— pont le vendredi 15 mai";
     // A Tuesday holiday between a Monday pont and a Wednesday one before Ascension.
     QTest::newRow("8 mai 2018") << "Métropole" << true << QDate(2018, 5, 2) << QDate(2018, 5, 9)
         << "Pont de l'Ascension"
-        << "Prochain jour férié : Victoire 1945, mardi 8 mai, dans 6 jours — ponts le lundi 7 mai "
+        << "Prochain jour férié : Victoire 1945, mardi 8 mai, dans 6 jours\n— ponts le lundi 7 mai "
            "et le mercredi 9 mai";
     // A pont already past is not announced.
     QTest::newRow("pont passé") << "Métropole" << true << QDate(2018, 5, 7) << QDate(2018, 5, 7)
         << "Pont de la Victoire 1945"
-        << "Prochain jour férié : Victoire 1945, mardi 8 mai, demain — ponts le lundi 7 mai et "
+        << "Prochain jour férié : Victoire 1945, mardi 8 mai, demain\n— ponts le lundi 7 mai et "
            "le mercredi 9 mai";
     // The last day of one year bridges the first of the next.
     QTest::newRow("fin d'année") << "Métropole" << true << QDate(2018, 12, 27) << QDate(2018, 12, 31)
         << "Pont du Jour de l'an"
-        << "Prochain jour férié : Jour de l'an, mardi 1er janvier, dans 5 jours — pont le lundi "
+        << "Prochain jour férié : Jour de l'an, mardi 1er janvier, dans 5 jours\n— pont le lundi "
            "31 décembre";
     QTest::newRow("26 décembre 2025") << "Métropole" << true << QDate(2025, 12, 20)
         << QDate(2025, 12, 26) << "Pont de Noël"
-        << "Prochain jour férié : Noël, jeudi 25 décembre, dans 5 jours — pont le vendredi 26 décembre";
+        << "Prochain jour férié : Noël, jeudi 25 décembre, dans 5 jours\n— pont le vendredi 26 décembre";
     // Saint-Étienne is a holiday there: no pont.
     QTest::newRow("Alsace-Moselle") << "Alsace-Moselle" << true << QDate(2025, 12, 20)
         << QDate(2025, 12, 26) << "Saint-Étienne"
@@ -192,6 +192,10 @@ void TestPonts::jourEtInfobulle()
              qPrintable(NomAccessible(f, jour.day())));
     f->RxTrayIcon1MouseMove(f->RxTrayIcon1, {}, 0, 0);
     QCOMPARE(f->RxTrayIcon1->Hint().section(QLatin1Char('\n'), 1), ligne);
+    // The tray shows 63 characters of a line, which a holiday's line may fill: the pont comes
+    // on a line of its own, whole.
+    const QString pont = ligne.section(QLatin1Char('\n'), 1);
+    QVERIFY2(pont.size() <= 63, qPrintable(pont));
 }
 
 // Off by default and absent from the file until switched; then kept, and off again at once.
