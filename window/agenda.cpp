@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
