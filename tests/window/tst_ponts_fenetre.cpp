@@ -125,6 +125,9 @@ void TestPonts::initTestCase()
     QVERIFY(dossier_.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier_.filePath(QStringLiteral("config"))));
     qputenv("TZ", "Europe/Paris");
+    // The save dialog as Qt draws it, whatever platform theme the machine names: a desktop's
+    // own dialog lies beyond a test's reach.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void TestPonts::jourEtInfobulle_data()
