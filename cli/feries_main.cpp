@@ -150,21 +150,11 @@ bool Vide(std::string &sortie, bool toutLeReste = false)
     return true;
 }
 
-// The thirteen, then the region's own days.
-std::vector<TLigneFerie> Feries(int annee, const Region &region, const DonneesDates &donnees)
-{
-    const std::array<TLigneFerie, 13> nationaux = ListeFeries(annee, donnees);
-    std::vector<TLigneFerie> lignes(nationaux.begin(), nationaux.end());
-    for (TLigneFerie &ligne : FeriesRegion(region, annee, donnees))
-        lignes.push_back(std::move(ligne));
-    return lignes;
-}
-
 bool EcritLignes(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
     std::string sortie;
     for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TLigneFerie &ligne : Feries(annee, region, donnees)) {
+        for (const TLigneFerie &ligne : FeriesEtRegion(annee, region, donnees)) {
             sortie += FormatDate("yyyy-mm-dd", ligne.date, donnees);
             sortie += '\t';
             sortie += ligne.texte;
@@ -192,14 +182,14 @@ bool EcritPonts(int premiere, int derniere, const Region &region, const DonneesD
     return Vide(sortie, true);
 }
 
-bool EcritPontsIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
+bool EcritIcs(int premiere, int derniere, const Region &region, ContenuIcs contenu,
+              const DonneesDates &donnees)
 {
     const std::string horodatage = HorodatageUtc();
     std::string sortie;
-    DebutCalendrierIcs(sortie, region, "Ponts en France");
+    DebutCalendrierIcs(sortie, region, TitreIcs(contenu));
     for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TPont &pont : Ponts(region, annee, donnees))
-            EvenementPontIcs(sortie, pont, region, horodatage);
+        AnneeIcs(sortie, annee, region, contenu, horodatage, donnees);
         if (!Vide(sortie))
             return false;
     }
@@ -207,19 +197,14 @@ bool EcritPontsIcs(int premiere, int derniere, const Region &region, const Donne
     return Vide(sortie, true);
 }
 
-bool EcritIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
+bool EcritPontsIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
 {
-    const std::string horodatage = HorodatageUtc();
-    std::string sortie;
-    DebutCalendrierIcs(sortie, region);
-    for (int annee = premiere; annee <= derniere; ++annee) {
-        for (const TLigneFerie &ligne : Feries(annee, region, donnees))
-            EvenementIcs(sortie, ligne, region, horodatage);
-        if (!Vide(sortie))
-            return false;
-    }
-    FinCalendrierIcs(sortie);
-    return Vide(sortie, true);
+    return EcritIcs(premiere, derniere, region, ContenuIcs::Ponts, donnees);
+}
+
+bool EcritFeriesIcs(int premiere, int derniere, const Region &region, const DonneesDates &donnees)
+{
+    return EcritIcs(premiere, derniere, region, ContenuIcs::Feries, donnees);
 }
 } // namespace
 
@@ -291,7 +276,7 @@ int main(int argc, char **argv)
                       + ") précède la première (" + std::to_string(premiere) + ")");
 
     ChargeDonneesLocales();
-    const auto ecrire = ponts ? (ics ? EcritPontsIcs : EcritPonts) : (ics ? EcritIcs : EcritLignes);
+    const auto ecrire = ponts ? (ics ? EcritPontsIcs : EcritPonts) : (ics ? EcritFeriesIcs : EcritLignes);
     const bool ecrit = ecrire(premiere, derniere, *region, DonneesLocales());
     if (!ecrit)
         return EchecSortie(Programme, erreurSortie);

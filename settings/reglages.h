@@ -40,6 +40,11 @@ public:
     virtual void SetNumerosSemaine(bool) {}
     virtual std::optional<bool> NumerosSemaineAEcrire() const { return std::nullopt; }
 
+    // Ponts marked in the grid and named in the tip (key Ponts, default off); written, as the
+    // week numbers are, only once switched in the tray menu.
+    virtual void SetPonts(bool) {}
+    virtual std::optional<bool> PontsAEcrire() const { return std::nullopt; }
+
     // False where the desktop never tells a program where its window is (native Wayland): the
     // save then leaves the stored position as it is, rather than write a place never known.
     virtual bool PositionConnue() const { return true; }
@@ -55,6 +60,6 @@ void LitReglages(FenetreReglable &fenetre);
 // LitReglages: what it holds is the window's to judge, and no bad number must lose it.
 std::optional<std::string> LitRegionLue();
 // Writes all seven keys, changed or not (the two position keys only where the window knows its
-// position), and Region and NumerosSemaine once the user chose them in the tray menu; a failed
+// position), and Region, NumerosSemaine and Ponts once the user chose them in the tray menu; a failed
 // write is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

@@ -137,6 +137,9 @@ CouleursFenetre CouleursDuTheme(const QPalette &palette)
     // The grid's holiday numbers are Dorvane's own addition: legible in every palette.
     c.marquePaques = AssureContraste(clMaroon, clAqua, VueTexte);
     c.marqueFixe = AssureContraste(clGreen, clAqua, VueTexte);
+    // A pont is no day off: the pictures' blue, unlike both holiday colours, and a line that
+    // is no text, so the threshold of marks.
+    c.marquePont = AssureContraste(QColor(BleuDessin), clAqua, VueMarque);
     c.image = palette.color(QPalette::Active, QPalette::ButtonText);
     c.imageAccent = AssureContraste(QColor(RougeDessin), bouton, VueMarque);
     if (!c.sombre) {

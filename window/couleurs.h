@@ -44,6 +44,7 @@ struct CouleursFenetre
     QColor fixes;        // holiday labels on a fixed date
     QColor marquePaques; // holiday day numbers in the grid, on fondGrille
     QColor marqueFixe;
+    QColor marquePont;   // the dotted line under a pont's number, on fondGrille
     QColor image;        // the pictures' ink, on a button
     QColor imageAccent;  // their red touch
 };

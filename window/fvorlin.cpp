@@ -1,5 +1,6 @@
 #include "fvorlin.h"
 
+#include "agenda.h"
 #include "application.h"
 #include "colonnesemaines.h"
 #include "demarragesession.h"
@@ -15,6 +16,7 @@
 #include "monthgrid.h"
 #include "monthgrid_accessible.h"
 #include "nompas.h"
+#include "ponts.h"
 #include "prochain.h"
 #include "profilefile.h"
 #include "regions.h"
@@ -84,21 +86,48 @@ QString Texte(std::string_view texte)
     return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size()));
 }
 
-// "Noël, vendredi 25 décembre, dans 10 jours", in French whatever the locale.
-QString TexteProchainFerie(const ProchainFerie &prochain)
+// "vendredi 25 décembre", "vendredi 1er mai", in French whatever the locale.
+QString JourEnClair(TDate jour)
 {
     const DonneesDates francaises = DonneesDates::francaises();
-    const DateDecodee date = DecodeDate(prochain.date);
+    const DateDecodee date = DecodeDate(jour);
     const QString jourSemaine =
-        QString::fromStdString(francaises.jours[static_cast<std::size_t>(JourSemaine(prochain.date))])
+        QString::fromStdString(francaises.jours[static_cast<std::size_t>(JourSemaine(jour))])
             .toLower();
     const QString quantieme =
         date.jour == 1 ? QStringLiteral("1er") : QString::number(date.jour);
+    return QStringLiteral("%1 %2 %3")
+        .arg(jourSemaine, quantieme, NomsMois.at(static_cast<std::size_t>(date.mois - 1)));
+}
+
+// "Noël, vendredi 25 décembre, dans 10 jours", in French whatever the locale.
+QString TexteProchainFerie(const ProchainFerie &prochain)
+{
     const QString quand = prochain.jours == 1 ? QStringLiteral("demain")
                                                : QStringLiteral("dans %1 jours").arg(prochain.jours);
-    return QStringLiteral("Prochain jour férié : %1, %2 %3 %4, %5")
-        .arg(QString::fromStdString(prochain.noms), jourSemaine, quantieme,
-             NomsMois.at(static_cast<std::size_t>(date.mois - 1)), quand);
+    return QStringLiteral("Prochain jour férié : %1, %2, %3")
+        .arg(QString::fromStdString(prochain.noms), JourEnClair(prochain.date), quand);
+}
+
+// "— pont le vendredi 15 mai" for the holiday of that date: the ponts beside it still to come,
+// two where a Tuesday holiday has one on Monday and one on Wednesday before a Thursday
+// holiday. Empty when there is none.
+QString TextePonts(const Region &region, TDate ferie, TDate aujourdhui)
+{
+    const int annee = DecodeDate(ferie).annee;
+    QStringList jours;
+    // Monday 31 December bridges New Year and is the previous year's.
+    for (int a = std::max(annee - 1, AnneeFeriesMin); a <= annee; ++a) {
+        for (const TPont &pont : Ponts(region, a)) {
+            const std::int32_t ecart = pont.date - ferie;
+            if ((ecart == -1 || ecart == 1) && pont.date >= aujourdhui)
+                jours << QStringLiteral("le ") + JourEnClair(pont.date);
+        }
+    }
+    if (jours.isEmpty())
+        return {};
+    return (jours.size() == 1 ? QStringLiteral("— pont ") : QStringLiteral("— ponts "))
+           + jours.join(QStringLiteral(" et "));
 }
 
 } // namespace
@@ -383,6 +412,13 @@ void TFVorlin::CreeTray()
     MnuSemaine->setObjectName(QStringLiteral("MnuSemaine"));
     MnuSemaine->setCheckable(true);
     connect(MnuSemaine, &QAction::triggered, this, [this] { MnuSemaineClick(MnuSemaine); });
+    MnuPonts = PopupMenu1->addAction(QStringLiteral("&Ponts"));
+    MnuPonts->setObjectName(QStringLiteral("MnuPonts"));
+    MnuPonts->setCheckable(true);
+    connect(MnuPonts, &QAction::triggered, this, [this] { MnuPontsClick(MnuPonts); });
+    MnuExporter = PopupMenu1->addAction(QStringLiteral("&Exporter vers un agenda…"));
+    MnuExporter->setObjectName(QStringLiteral("MnuExporter"));
+    connect(MnuExporter, &QAction::triggered, this, [this] { MnuExporterClick(MnuExporter); });
     MnuSession = PopupMenu1->addAction(QStringLiteral("&Lancer à l'ouverture de session"));
     MnuSession->setObjectName(QStringLiteral("MnuSession"));
     MnuSession->setCheckable(true);
@@ -464,6 +500,34 @@ void TFVorlin::MnuSemaineClick(QObject *)
     AppliqueNumerosSemaine(MnuSemaine->isChecked());
 }
 
+void TFVorlin::MnuPontsClick(QObject *)
+{
+    pontsChoisis_ = true;
+    AppliquePonts(MnuPonts->isChecked());
+}
+
+void TFVorlin::MnuExporterClick(QObject *)
+{
+    ExporteVersAgenda(this, *region_, ponts_, DecodeDate(JourSuivi()).annee);
+}
+
+std::optional<bool> TFVorlin::PontsAEcrire() const
+{
+    if (!pontsChoisis_)
+        return std::nullopt;
+    return ponts_;
+}
+
+void TFVorlin::AppliquePonts(bool montre)
+{
+    MnuPonts->setChecked(montre);
+    if (montre == ponts_)
+        return;
+    ponts_ = montre;
+    Calendar1->RelitMarques();
+    CalculeProchainFerie();
+}
+
 void TFVorlin::MnuSessionClick(QObject *)
 {
     const bool voulu = MnuSession->isChecked();
@@ -506,6 +570,12 @@ void TFVorlin::CalculeProchainFerie()
         ligneFerie_ = QStringLiteral("Jour férié : ") + QString::fromStdString(prochain->noms);
     else
         ligneFerie_ = TexteProchainFerie(*prochain);
+    // A line of its own: the tray shows no more than 63 characters of a line, which the
+    // holiday's line nearly fills already.
+    if (const QString ponts = prochain && ponts_ ? TextePonts(*region_, prochain->date, JourSuivi())
+                                                 : QString();
+        !ponts.isEmpty())
+        ligneFerie_ += QLatin1Char('\n') + ponts;
 }
 
 QString TFVorlin::TexteInfobulle() const
@@ -571,6 +641,13 @@ void TFVorlin::LieEvenements()
             marque(ligne);
         for (const TLigneFerie &ligne : FeriesRegion(*region_, annee))
             marque(ligne);
+        if (ponts_) {
+            for (const TPont &pont : Ponts(*region_, annee)) {
+                const DateDecodee date = DecodeDate(pont.date);
+                marques.push_back({date.mois, date.jour, couleurs_.marquePont,
+                                   QString::fromStdString(pont.nom), true});
+            }
+        }
         return marques;
     });
 }

@@ -86,6 +86,8 @@ public:
     // "D'après le fuseau horaire (…)", then one entry per region, its key as data.
     QAction *MnuRegionFuseau;
     QAction *MnuSemaine;
+    QAction *MnuPonts;
+    QAction *MnuExporter;
     QAction *MnuSession;
     QAction *N2;
     QAction *MnuFermer;
@@ -107,11 +109,14 @@ public:
     void RxTrayIcon1MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void MnuRegionClick(QAction *Choix);
     void MnuSemaineClick(QObject *Sender);
+    void MnuPontsClick(QObject *Sender);
+    void MnuExporterClick(QObject *Sender);
     void MnuSessionClick(QObject *Sender);
 
     // The tray tip: today's long date, then today's holiday or the next one of the region.
     QString TexteInfobulle() const;
     bool NumerosSemaine() const { return numerosSemaine_; }
+    bool MontrePonts() const { return ponts_; }
 
     void Calendar1Change(QObject *Sender);
     void BitBtnPrevMnthClick(QObject *Sender);
@@ -153,6 +158,7 @@ private:
     TDate JourSuivi() const;
     void AppliqueRegion(const Region &region);
     void AppliqueNumerosSemaine(bool montre);
+    void AppliquePonts(bool montre);
     // The tip's holiday line, rebuilt on a new day and a change of region.
     void CalculeProchainFerie();
     void CocheRegion();
@@ -179,12 +185,16 @@ private:
     std::optional<std::string> RegionAEcrire() const override { return regionChoisie_; }
     void SetNumerosSemaine(bool montre) override { AppliqueNumerosSemaine(montre); }
     std::optional<bool> NumerosSemaineAEcrire() const override;
+    void SetPonts(bool montre) override { AppliquePonts(montre); }
+    std::optional<bool> PontsAEcrire() const override;
 
     std::optional<std::string> regionLue_;
     std::optional<std::string> regionChoisie_; // chosen in the tray menu
     const Region *region_;
     bool numerosSemaine_ = false;
     bool numerosSemaineChoisis_ = false; // switched in the tray menu
+    bool ponts_ = false;
+    bool pontsChoisis_ = false; // switched in the tray menu
     QString ligneFerie_;
     // Until start-up has read the settings, the window holds the layout's values, not the
     // user's: a close request then (from a start-up box) must leave the file alone.

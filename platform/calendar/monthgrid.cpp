@@ -122,14 +122,19 @@ void TCalendar::paintEvent(QPaintEvent *)
         const TCellPos cellule = modele_.CellOf(jour);
         const QRect rect = CellRect(cellule.row, cellule.col).adjusted(1, 1, 0, 0);
         const MarqueJour *marque = MarqueDe(jour);
-        QColor encre = marque ? marque->couleur : pal.color(QPalette::Text);
+        const bool souligne = marque && marque->souligne;
+        QColor encre = marque && !souligne ? marque->couleur : pal.color(QPalette::Text);
+        QColor trait = souligne ? marque->couleur : QColor();
         if (jour == choisi) {
             peintre.fillRect(rect, pal.brush(QPalette::Highlight));
             encre = pal.color(QPalette::HighlightedText);
+            trait = encre;
         }
-        peintre.setFont(marque ? gras : font());
+        peintre.setFont(marque && !souligne ? gras : font());
         peintre.setPen(encre);
         peintre.drawText(rect, Qt::AlignCenter, QString::number(jour));
+        if (souligne)
+            Souligne(peintre, rect, QString::number(jour), trait);
         if (moisDuJour && jour == aujourdhui.jour) {
             peintre.setPen(pal.color(QPalette::Text));
             peintre.drawRect(rect.adjusted(0, 0, -1, -1));
@@ -140,6 +145,23 @@ void TCalendar::paintEvent(QPaintEvent *)
             peintre.drawRect(rect.adjusted(1, 1, -2, -2));
         }
     }
+}
+
+void TCalendar::Souligne(QPainter &peintre, const QRect &rect, const QString &texte,
+                         const QColor &couleur) const
+{
+    // At the foot of the cell, clear of the number, a little wider than it so that a single
+    // digit still carries several dots; dots as long as their gaps, denser than Qt's own.
+    const QFontMetrics mesure(font());
+    const int epaisseur = std::max(2, qRound(mesure.height() / 7.0));
+    const int largeur = std::max(mesure.horizontalAdvance(texte), rect.width() / 2);
+    const int ligneDeBase = rect.center().y() + (mesure.ascent() - mesure.descent()) / 2;
+    const int y = std::max(ligneDeBase + epaisseur, rect.bottom() - epaisseur / 2);
+    QPen pen(couleur, epaisseur, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({1, 1});
+    peintre.setPen(pen);
+    const int gauche = rect.center().x() - largeur / 2;
+    peintre.drawLine(gauche, y, gauche + largeur, y);
 }
 
 void TCalendar::SetAujourdhui(TDate jour)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 #include "monthgrid_model.h"
 
 #include <cstdint>
@@ -13,12 +15,15 @@
 #include <vector>
 
 // A day of the year drawn in its own colour, with a name shown when the pointer rests on it.
+// A day "souligne" keeps a plain day's number and gets a dotted line under it in that colour
+// instead: a mark of another kind than a bold coloured number, whatever the eye makes of hues.
 struct MarqueJour
 {
     int mois;
     int jour;
     QColor couleur;
     QString nom;
+    bool souligne = false;
 };
 
 // The month grid: draws a TCalendarModel and turns mouse and keys into its operations.
@@ -88,6 +93,8 @@ private:
     void Affiche();
     // Shows the selected day's name as a hint at its cell, as the pointer would.
     void MontreAideChoisi();
+    void Souligne(QPainter &peintre, const QRect &rect, const QString &texte,
+                  const QColor &couleur) const;
 
     TCalendarModel modele_;
     std::function<std::vector<MarqueJour>(int)> fournisseur_;

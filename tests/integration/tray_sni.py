@@ -151,11 +151,13 @@ def etapes(hote, processus, ini, journal_chemin):
     attendu = [("standard", "A_fficher Dorvane", True, True), ("separator", "", True, True),
                ("standard", "_Région", True, True),
                ("standard", "_Numéros de semaine", True, True),
+               ("standard", "_Ponts", True, True),
+               ("standard", "_Exporter vers un agenda…", True, True),
                ("standard", "_Lancer à l'ouverture de session", True, True),
                ("separator", "", True, True), ("standard", "Fe_rmer", True, True)]
     if entrees != attendu:
         echec(f"menu {entrees} au lieu de {attendu}")
-    fermer = enfants[6][0]
+    fermer = enfants[-1][0]
     _id, proprietes_region, regions = enfants[2]
     if proprietes_region.get("children-display") != "submenu":
         echec("« Région » n'est pas un sous-menu")
@@ -168,16 +170,21 @@ def etapes(hote, processus, ini, journal_chemin):
     semaine = enfants[3][1]
     if semaine.get("toggle-type") != "checkmark" or semaine.get("toggle-state") != 0:
         echec(f"« Numéros de semaine » : {semaine}")
+    ponts = enfants[4][1]
+    if ponts.get("toggle-type") != "checkmark" or ponts.get("toggle-state") != 0:
+        echec(f"« Ponts » : {ponts}")
 
-    print("== « Région » et « Numéros de semaine » choisis par le menu")
+    print("== « Région », « Numéros de semaine » et « Ponts » choisis par le menu")
     hote.clique_menu(item, regions[2][0])
     hote.clique_menu(item, enfants[3][0])
+    hote.clique_menu(item, enfants[4][0])
     def coches():
         _r, _p, menu = hote.menu(item)
         return ([p.get("toggle-state") for _id, p, _s in menu[2][2]][:3],
-                menu[3][1].get("toggle-state"))
-    hote.attends(lambda: vivant() and coches() == ([0, 0, 1], 1), 10,
-                 f"le menu ne coche pas Alsace-Moselle et les numéros de semaine : {coches()}")
+                menu[3][1].get("toggle-state"), menu[4][1].get("toggle-state"))
+    hote.attends(lambda: vivant() and coches() == ([0, 0, 1], 1, 1), 10,
+                 f"le menu ne coche pas Alsace-Moselle, les numéros de semaine et les ponts : "
+                 f"{coches()}")
 
     print("== l'activation montre la fenêtre à sa place")
     if fenetre_visible():
@@ -234,11 +241,11 @@ def etapes(hote, processus, ini, journal_chemin):
     reglages = lit_ini(ini)
     for cle, valeur in (("FCPosition Gauche", "300"), ("FCPosition Sommet", "200"),
                         ("MontreFiche", "False"), ("Region", "alsace-moselle"),
-                        ("NumerosSemaine", "True")):
+                        ("NumerosSemaine", "True"), ("Ponts", "True")):
         if reglages.get(cle) != valeur:
             echec(f"{cle}={reglages.get(cle)} dans le fichier écrit, pas {valeur}")
-    if len(reglages) != 9:
-        echec(f"le fichier écrit a {len(reglages)} clés, pas 9 : {sorted(reglages)}")
+    if len(reglages) != 10:
+        echec(f"le fichier écrit a {len(reglages)} clés, pas 10 : {sorted(reglages)}")
     hote.attends(lambda: ("-", item) in [(s, i) for s, i in hote.journal], DELAI,
                  "l'icône reste inscrite après la fin de Dorvane")
 

@@ -132,6 +132,8 @@ private slots:
     void paletteClaireCommeLaDisposition();
     void marqueFerieeLisibleSurAqua();
     void imageDessineeUneFoisParTailleEtEtat();
+    void marquePont_data();
+    void marquePont();
 
 private:
     // Shows May 2030 with the 10th selected: Ascension (the 30th) follows Easter, the 1st and
@@ -356,6 +358,64 @@ void TestCouleurs::imageDessineeUneFoisParTailleEtEtat()
         const QPixmap grisee = image.pixmap(taille, QIcon::Disabled);
         QCOMPARE(image.pixmap(taille, QIcon::Disabled).cacheKey(), grisee.cacheKey());
         QVERIFY(grisee.toImage() != normale.toImage());
+    }
+}
+
+void TestCouleurs::marquePont_data()
+{
+    QTest::addColumn<QPalette>("palette"); // none: the light one of the start
+    QTest::addColumn<bool>("choisi");      // the pont is the selected day
+    for (const bool choisi : {false, true}) {
+        const char *cas = choisi ? ", choisi" : "";
+        QTest::addRow("claire%s", cas) << QPalette() << choisi;
+        QTest::addRow("sombre%s", cas) << PaletteSombre() << choisi;
+        QTest::addRow("contraste%s", cas) << PaletteContraste() << choisi;
+    }
+}
+
+// The pont's mark is what switching ponts on adds to the cell, in a colour of its own that
+// stands out from the cell's ground by the threshold of marks; the number stays as it was, so
+// the mark is a shape of its own and not a colour alone. Friday 31 May 2030 follows Ascension.
+void TestCouleurs::marquePont()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, choisi);
+    ChangePalette(QByteArray(QTest::currentDataTag()).startsWith("claire") ? claire_ : palette);
+    TFVorlin *f = FVorlin;
+    f->Calendar1->SetDate(2030, 5, choisi ? 31 : 10);
+    QVERIFY(!f->MontrePonts());
+    const QImage sans = Rendu(f->Calendar1);
+    f->MnuPonts->trigger();
+    const QImage avec = Rendu(f->Calendar1);
+    f->MnuPonts->trigger();
+
+    const QRect cellule = Cellule(31);
+    const QColor fond = Mesurer(sans, cellule.adjusted(2, 2, -2, -2)).fond;
+    QHash<QRgb, int> ajoutes;
+    int bas = -1;
+    for (int y = cellule.top(); y <= cellule.bottom(); ++y)
+        for (int x = cellule.left(); x <= cellule.right(); ++x)
+            if (sans.pixel(x, y) != avec.pixel(x, y)) {
+                ++ajoutes[avec.pixel(x, y) | 0xff000000u];
+                bas = std::max(bas, y);
+            }
+    QVERIFY2(!ajoutes.isEmpty(), "aucune marque");
+    int plus = 0;
+    QColor trait;
+    for (auto it = ajoutes.cbegin(); it != ajoutes.cend(); ++it)
+        if (it.value() > plus) {
+            plus = it.value();
+            trait = QColor::fromRgb(it.key());
+        }
+    qInfo("%-26s %s sur %s  %5.2f:1", "pont (pointillé)", qPrintable(trait.name()),
+          qPrintable(fond.name()), Contraste(trait, fond));
+    QVERIFY2(Contraste(trait, fond) >= ContrasteMarque, qPrintable(trait.name()));
+    // Below the number, where the plain day's cell has only its ground.
+    QVERIFY(bas > cellule.center().y());
+    // Unlike both holiday colours where the ground is the grid's.
+    if (!choisi) {
+        QVERIFY(trait != FVorlin->Calendar1->MarqueDe(30)->couleur);
+        QCOMPARE(fond, clAqua);
     }
 }
 

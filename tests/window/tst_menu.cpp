@@ -70,7 +70,8 @@ void TestMenu::entrees()
     TFVorlin *f = NouvelleFenetre();
     const QList<QAction *> actions = f->PopupMenu1->actions();
     QCOMPARE(actions, (QList<QAction *>{f->MnuAfficher, f->N1, f->MnuRegion->menuAction(),
-                                        f->MnuSemaine, f->MnuSession, f->N2, f->MnuFermer}));
+                                        f->MnuSemaine, f->MnuPonts, f->MnuExporter,
+                                        f->MnuSession, f->N2, f->MnuFermer}));
     QCOMPARE(f->MnuRegion->title(), QStringLiteral("&Région"));
     QStringList textes;
     for (QAction *action : f->MnuRegion->actions()) {
@@ -190,7 +191,7 @@ void TestMenu::numerosDesLignes()
     QCOMPARE(obtenus, numeros);
 }
 
-// Neither key appears in a file whose user never opened the menu.
+// No menu key appears in a file whose user never opened the menu.
 void TestMenu::sansChoixFichierInchange()
 {
     const QByteArray avant = "[Calendrier]\r\nFCPosition Gauche=10\r\nFCPosition Sommet=20\r\n"
@@ -200,6 +201,7 @@ void TestMenu::sansChoixFichierInchange()
     FVorlin->Close();
     QVERIFY(!Contenu().contains("Region"));
     QVERIFY(!Contenu().contains("NumerosSemaine"));
+    QVERIFY(!Contenu().contains("Ponts"));
 }
 
 void TestMenu::lancementALaSession()

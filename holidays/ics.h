@@ -1,7 +1,7 @@
 #pragma once
 
-// The iCalendar file (RFC 5545) that dorvane-feries --ics writes: one all-day event per
-// holiday, for a calendar program to import or subscribe to.
+// The iCalendar file (RFC 5545) that dorvane-feries --ics and the window's export write: one
+// all-day event per holiday or pont, for a calendar program to import or subscribe to.
 #include "feries.h"
 #include "identifiant.h"
 #include "ponts.h"
@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A content line ends with CR LF; past 75 octets it is folded (CR LF and a blank, which counts
 // in the next line's 75), never inside a UTF-8 character.
@@ -36,3 +37,22 @@ void EvenementPontIcs(std::string &sortie, const TPont &pont, const Region &regi
 
 // The calendar's closing line.
 void FinCalendrierIcs(std::string &sortie);
+
+// The thirteen of a year in their panel's order, then the region's own days.
+std::vector<TLigneFerie> FeriesEtRegion(int annee, const Region &region,
+                                        const DonneesDates &donnees = DonneesLocales());
+
+// What a calendar holds: the holidays, the ponts, or both (the holidays first, each year).
+enum class ContenuIcs { Feries, Ponts, FeriesEtPonts };
+
+// The calendar's title for what it holds: "Jours fériés en France", "Ponts en France"…
+std::string_view TitreIcs(ContenuIcs contenu);
+
+// One year's events.
+void AnneeIcs(std::string &sortie, int annee, const Region &region, ContenuIcs contenu,
+              std::string_view horodatage, const DonneesDates &donnees = DonneesLocales());
+
+// The whole file for the years premiere to derniere, all of [AnneeFeriesMin, AnneeFeriesMax].
+std::string CalendrierIcs(int premiere, int derniere, const Region &region, ContenuIcs contenu,
+                          std::string_view horodatage,
+                          const DonneesDates &donnees = DonneesLocales());

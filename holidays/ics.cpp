@@ -1,6 +1,8 @@
 #include "ics.h"
 
+#include <array>
 #include <ctime>
+#include <utility>
 
 void AjouteLigneIcs(std::string &sortie, std::string_view ligne)
 {
@@ -111,4 +113,47 @@ void EvenementPontIcs(std::string &sortie, const TPont &pont, const Region &regi
 void FinCalendrierIcs(std::string &sortie)
 {
     AjouteLigneIcs(sortie, "END:VCALENDAR");
+}
+
+std::vector<TLigneFerie> FeriesEtRegion(int annee, const Region &region, const DonneesDates &donnees)
+{
+    const std::array<TLigneFerie, 13> nationaux = ListeFeries(annee, donnees);
+    std::vector<TLigneFerie> lignes(nationaux.begin(), nationaux.end());
+    for (TLigneFerie &ligne : FeriesRegion(region, annee, donnees))
+        lignes.push_back(std::move(ligne));
+    return lignes;
+}
+
+std::string_view TitreIcs(ContenuIcs contenu)
+{
+    switch (contenu) {
+    case ContenuIcs::Ponts: return "Ponts en France";
+    case ContenuIcs::FeriesEtPonts: return "Jours fériés et ponts en France";
+    case ContenuIcs::Feries: break;
+    }
+    return "Jours fériés en France";
+}
+
+void AnneeIcs(std::string &sortie, int annee, const Region &region, ContenuIcs contenu,
+              std::string_view horodatage, const DonneesDates &donnees)
+{
+    if (contenu != ContenuIcs::Ponts) {
+        for (const TLigneFerie &ligne : FeriesEtRegion(annee, region, donnees))
+            EvenementIcs(sortie, ligne, region, horodatage);
+    }
+    if (contenu != ContenuIcs::Feries) {
+        for (const TPont &pont : Ponts(region, annee, donnees))
+            EvenementPontIcs(sortie, pont, region, horodatage);
+    }
+}
+
+std::string CalendrierIcs(int premiere, int derniere, const Region &region, ContenuIcs contenu,
+                          std::string_view horodatage, const DonneesDates &donnees)
+{
+    std::string sortie;
+    DebutCalendrierIcs(sortie, region, TitreIcs(contenu));
+    for (int annee = premiere; annee <= derniere; ++annee)
+        AnneeIcs(sortie, annee, region, contenu, horodatage, donnees);
+    FinCalendrierIcs(sortie);
+    return sortie;
 }
