@@ -36,6 +36,7 @@ void LitReglages(FenetreReglable &fenetre)
     fenetre.SetVisibleDemCochee(EstVrai(LitIni(kSection, "MontreFiche", "True")));
 
     fenetre.SetNumerosSemaine(EstVrai(LitIni(kSection, "NumerosSemaine", "False")));
+    fenetre.SetPrevenirVeille(EstVrai(LitIni(kSection, "PrevenirVeille", "False")));
 }
 
 std::optional<std::string> LitRegionLue()
@@ -66,4 +67,6 @@ void SauveReglages(const FenetreReglable &fenetre)
         EcritIni(kSection, "Region", *region);
     if (const std::optional<bool> numeros = fenetre.NumerosSemaineAEcrire())
         EcritIni(kSection, "NumerosSemaine", TexteBooleen(*numeros));
+    if (const std::optional<bool> veille = fenetre.PrevenirVeilleAEcrire())
+        EcritIni(kSection, "PrevenirVeille", TexteBooleen(*veille));
 }

@@ -14,6 +14,7 @@
 #include "messagebox.h"
 #include "monthgrid.h"
 #include "monthgrid_accessible.h"
+#include "notification.h"
 #include "nompas.h"
 #include "prochain.h"
 #include "profilefile.h"
@@ -21,6 +22,7 @@
 #include "suivijour.h"
 #include "trayicon.h"
 #include "unitini.h"
+#include "veille.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -383,6 +385,10 @@ void TFVorlin::CreeTray()
     MnuSemaine->setObjectName(QStringLiteral("MnuSemaine"));
     MnuSemaine->setCheckable(true);
     connect(MnuSemaine, &QAction::triggered, this, [this] { MnuSemaineClick(MnuSemaine); });
+    MnuVeille = PopupMenu1->addAction(QStringLiteral("Prévenir la &veille"));
+    MnuVeille->setObjectName(QStringLiteral("MnuVeille"));
+    MnuVeille->setCheckable(true);
+    connect(MnuVeille, &QAction::triggered, this, [this] { MnuVeilleClick(MnuVeille); });
     MnuSession = PopupMenu1->addAction(QStringLiteral("&Lancer à l'ouverture de session"));
     MnuSession->setObjectName(QStringLiteral("MnuSession"));
     MnuSession->setCheckable(true);
@@ -414,6 +420,9 @@ void TFVorlin::CreeTray()
         RxTrayIcon1->SuitLeJour();
     });
     AfficheJour(SuiviJour->Jour());
+    Veille = new TVeille(this);
+    connect(Veille, &TVeille::Prevenir, this, [](const QString &texte) { Notifie(texte); });
+    connect(SuiviJour, &TSuiviJour::NouveauJour, Veille, &TVeille::Verifie);
 }
 
 // Everything that shows today's date follows the one day of SuiviJour, at the same moment:
@@ -456,6 +465,7 @@ void TFVorlin::AppliqueRegion(const Region &region)
     Calendar1->RelitMarques();
     Calendar1->update();
     CalculeProchainFerie();
+    Veille->SetRegion(region);
 }
 
 void TFVorlin::MnuSemaineClick(QObject *)
@@ -475,6 +485,27 @@ void TFVorlin::MnuSessionClick(QObject *)
                               QString::fromStdString(EntreeDemarrageUtilisateur())),
                      QMessageBox::Warning);
     MnuSession->setChecked(DemarreAvecSession());
+}
+
+void TFVorlin::MnuVeilleClick(QObject *)
+{
+    prevenirVeilleChoisi_ = true;
+    Veille->SetActive(MnuVeille->isChecked());
+}
+
+// Read after the region, which it reminds of.
+void TFVorlin::SetPrevenirVeille(bool prevenir)
+{
+    MnuVeille->setChecked(prevenir);
+    Veille->SetRegion(*region_);
+    Veille->SetActive(prevenir);
+}
+
+std::optional<bool> TFVorlin::PrevenirVeilleAEcrire() const
+{
+    if (!prevenirVeilleChoisi_)
+        return std::nullopt;
+    return Veille->Active();
 }
 
 std::optional<bool> TFVorlin::NumerosSemaineAEcrire() const

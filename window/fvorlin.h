@@ -27,6 +27,7 @@ class TListeFeries;
 class TPanel;
 class TRxTrayIcon;
 class TSuiviJour;
+class TVeille;
 class QPushButton;
 
 // True: the next close request ends the program ("Fe&rmer" sets it).
@@ -86,12 +87,15 @@ public:
     // "D'après le fuseau horaire (…)", then one entry per region, its key as data.
     QAction *MnuRegionFuseau;
     QAction *MnuSemaine;
+    QAction *MnuVeille;
     QAction *MnuSession;
     QAction *N2;
     QAction *MnuFermer;
     TRxTrayIcon *RxTrayIcon1;
     // Today's date for the whole window: the icon's day, the tip, the grid's mark of today.
     TSuiviJour *SuiviJour;
+    // The notification on the eve of a holiday, when switched on.
+    TVeille *Veille;
     // ISO week numbers at the left of the grid, shown when switched on.
     TColonneSemaines *ColSemaines;
 
@@ -107,6 +111,7 @@ public:
     void RxTrayIcon1MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void MnuRegionClick(QAction *Choix);
     void MnuSemaineClick(QObject *Sender);
+    void MnuVeilleClick(QObject *Sender);
     void MnuSessionClick(QObject *Sender);
 
     // The tray tip: today's long date, then today's holiday or the next one of the region.
@@ -179,12 +184,15 @@ private:
     std::optional<std::string> RegionAEcrire() const override { return regionChoisie_; }
     void SetNumerosSemaine(bool montre) override { AppliqueNumerosSemaine(montre); }
     std::optional<bool> NumerosSemaineAEcrire() const override;
+    void SetPrevenirVeille(bool prevenir) override;
+    std::optional<bool> PrevenirVeilleAEcrire() const override;
 
     std::optional<std::string> regionLue_;
     std::optional<std::string> regionChoisie_; // chosen in the tray menu
     const Region *region_;
     bool numerosSemaine_ = false;
     bool numerosSemaineChoisis_ = false; // switched in the tray menu
+    bool prevenirVeilleChoisi_ = false; // switched in the tray menu
     QString ligneFerie_;
     // Until start-up has read the settings, the window holds the layout's values, not the
     // user's: a close request then (from a start-up box) must leave the file alone.
