@@ -569,7 +569,8 @@ void TestFeriesCli::aideComplete()
         "saint-pierre-et-miquelon", "Saint-Pierre-et-Miquelon", "FCPosition Gauche",
         "FCPosition Sommet", "Jour semaine", "MontreFeries", "MontreAide", "MontreFiche",
         "Copyright", "Region", "NumerosSemaine", "« Afficher Dorvane »", "« Région »",
-        "« Numéros de semaine »", "« Lancer à l'ouverture de session »", "« Fermer »", "Échap"};
+        "« Numéros de semaine »", "PrevenirVeille", "« Prévenir la veille »",
+        "« Lancer à l'ouverture de session »", "« Fermer »", "Échap"};
     for (const QString &attendu : attendus)
         QVERIFY2(aide.contains(attendu), qPrintable(attendu));
 }

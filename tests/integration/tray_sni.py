@@ -133,11 +133,12 @@ def etapes(hote, processus, ini, journal_chemin):
     attendu = [("standard", "A_fficher Dorvane", True, True), ("separator", "", True, True),
                ("standard", "_Région", True, True),
                ("standard", "_Numéros de semaine", True, True),
+               ("standard", "Prévenir la _veille", True, True),
                ("standard", "_Lancer à l'ouverture de session", True, True),
                ("separator", "", True, True), ("standard", "Fe_rmer", True, True)]
     if entrees != attendu:
         echec(f"menu {entrees} au lieu de {attendu}")
-    fermer = enfants[6][0]
+    fermer = enfants[7][0]
     _id, proprietes_region, regions = enfants[2]
     if proprietes_region.get("children-display") != "submenu":
         echec("« Région » n'est pas un sous-menu")
@@ -150,6 +151,9 @@ def etapes(hote, processus, ini, journal_chemin):
     semaine = enfants[3][1]
     if semaine.get("toggle-type") != "checkmark" or semaine.get("toggle-state") != 0:
         echec(f"« Numéros de semaine » : {semaine}")
+    veille = enfants[4][1]
+    if veille.get("toggle-type") != "checkmark" or veille.get("toggle-state") != 0:
+        echec(f"« Prévenir la veille » : {veille}")
 
     print("== « Région » et « Numéros de semaine » choisis par le menu")
     hote.clique_menu(item, regions[2][0])
