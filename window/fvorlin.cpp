@@ -423,6 +423,8 @@ void TFVorlin::CreeTray()
     Veille = new TVeille(this);
     connect(Veille, &TVeille::Prevenir, this, [](const QString &texte) { Notifie(texte); });
     connect(SuiviJour, &TSuiviJour::NouveauJour, Veille, &TVeille::Verifie);
+    // Its wake-up counts on the monotonic clock: a sleep through 9:00 would make it late.
+    connect(SuiviJour, &TSuiviJour::HeureChangee, Veille, &TVeille::Verifie);
 }
 
 // Everything that shows today's date follows the one day of SuiviJour, at the same moment:

@@ -47,6 +47,7 @@ private slots:
     void activeDansLaSoiree();
     void reveilANeufHeures();
     void minuitDeLaVeille();
+    void reveilApresLaMiseEnVeille();
     void fichierImpossible();
 
 private:
@@ -226,6 +227,21 @@ void TestVeille::minuitDeLaVeille()
     QCOMPARE(veille.Attente().value_or(-1), qint64(9 * 3'600'000));
     maintenant = A("2026-05-14T00:00:00.005");
     veille.Verifie();
+    QVERIFY(!veille.Attente());
+}
+
+// Asleep through 9:00 on the eve: the clock's jump at the wake-up (the day tracker's notice)
+// reminds at once, and no wake-up is left armed.
+void TestVeille::reveilApresLaMiseEnVeille()
+{
+    QDateTime maintenant = A("2026-05-13T07:00:00");
+    TVeille veille(nullptr, [&] { return maintenant; }, Fichier());
+    QSignalSpy rappels(&veille, &TVeille::Prevenir);
+    veille.SetActive(true);
+    QCOMPARE(veille.Attente().value_or(-1), qint64(2 * 3'600'000 + 5));
+    maintenant = A("2026-05-13T11:30:00");
+    veille.Verifie();
+    QCOMPARE(rappels.count(), 1);
     QVERIFY(!veille.Attente());
 }
 
