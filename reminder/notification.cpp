@@ -9,7 +9,8 @@ void Notifie(const QString &texte, const QDBusConnection &bus)
     if (!bus.isConnected())
         return;
     QDBusMessage appel = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     // The desktop entry lets the server show Dorvane's name and icon, and group its
     // notifications with the program's.

@@ -52,10 +52,12 @@ std::optional<QString> TexteVeille(const Region &region, QDate jour)
     const std::optional<ProchainFerie> prochain = ProchainJourFerie(region, ferie);
     if (!prochain || prochain->jours != 0)
         return std::nullopt;
-    QString texte = QStringLiteral("Demain, %1 : %2").arg(JourEtDate(demain), Texte(prochain->noms));
+    QString texte =
+        QStringLiteral("Demain, %1 : %2").arg(JourEtDate(demain), Texte(prochain->noms));
     // Only the pont still to come: one before the holiday is the eve itself, today.
     const std::vector<TPont> ponts = Ponts(region, demain.year());
-    if (std::any_of(ponts.begin(), ponts.end(), [&](const TPont &pont) { return pont.date == ferie + 1; }))
+    if (std::any_of(ponts.begin(), ponts.end(),
+                    [&](const TPont &pont) { return pont.date == ferie + 1; }))
         texte += QStringLiteral(" — pont le ") + JourEtDate(demain.addDays(1));
     return texte;
 }
@@ -117,7 +119,8 @@ void TVeille::Verifie()
     rappel.setTime(QTime(HeureRappel, 0));
     if (maintenant < rappel) {
         // A few milliseconds past the hour, so that it has surely come when the timer fires.
-        reveil_->start(static_cast<int>(std::clamp<qint64>(maintenant.msecsTo(rappel) + 5, 1, INT_MAX)));
+        const qint64 attente = std::clamp<qint64>(maintenant.msecsTo(rappel) + 5, 1, INT_MAX);
+        reveil_->start(static_cast<int>(attente));
         return;
     }
     NoteVeille(jour);

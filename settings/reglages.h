@@ -60,6 +60,6 @@ void LitReglages(FenetreReglable &fenetre);
 // LitReglages: what it holds is the window's to judge, and no bad number must lose it.
 std::optional<std::string> LitRegionLue();
 // Writes all seven keys, changed or not (the two position keys only where the window knows its
-// position), and Region, NumerosSemaine and PrevenirVeille once the user chose them in the tray menu; a failed
-// write is not reported.
+// position), and Region, NumerosSemaine and PrevenirVeille once the user chose them in the tray
+// menu; a failed write is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

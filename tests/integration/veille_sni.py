@@ -101,7 +101,7 @@ def principal(programme):
             echec(f"« Prévenir la veille » au démarrage : {proprietes}")
         hote.clique_menu(item, veille)
         hote.attends(lambda: serveur.recues, DELAI, "aucune notification reçue")
-        application, _remplace, _icone, _resume, corps, _actions, _indices, _delai = serveur.recues[0]
+        application, _remplace, _icone, _resume, corps, *_reste = serveur.recues[0]
         if (application, corps) != ("Dorvane", TEXTE):
             echec(f"notification de {application!r} : « {corps} » au lieu de « {TEXTE} »")
 

@@ -157,7 +157,8 @@ void TestVeille::moment()
     veille.Verifie(); // a new day, a change of region: asked again, said no more
     QCOMPARE(rappels.count(), prevenu ? 1 : 0);
     if (prevenu)
-        QCOMPARE(rappels.at(0).at(0).toString(), *TexteVeille(RegionDe(region.toLatin1()), maintenant.date()));
+        QCOMPARE(rappels.at(0).at(0).toString(),
+                 *TexteVeille(RegionDe(region.toLatin1()), maintenant.date()));
     QCOMPARE(veille.Attente().value_or(-1), attente);
 }
 

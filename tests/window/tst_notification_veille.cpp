@@ -5,9 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,7 +42,8 @@ public slots:
 namespace
 {
 const QString ServiceNotifications = QStringLiteral("org.freedesktop.Notifications");
-const QString TexteAscension = QStringLiteral("Demain, jeudi 14 mai : Ascension — pont le vendredi 15 mai");
+const QString TexteAscension =
+    QStringLiteral("Demain, jeudi 14 mai : Ascension — pont le vendredi 15 mai");
 
 QByteArray Contenu()
 {
@@ -85,7 +84,8 @@ void TestNotificationVeille::initTestCase()
     qputenv("TZ", "Europe/Paris");
     if (!QDBusConnection::sessionBus().isConnected())
         QSKIP("pas de bus de session (le test se lance par dbus-run-session)");
-    connexion_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("serveur"));
+    connexion_ =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("serveur"));
     QVERIFY(connexion_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &serveur_,
                                       QDBusConnection::ExportAllSlots));
     QVERIFY(connexion_.registerService(ServiceNotifications));
@@ -94,8 +94,8 @@ void TestNotificationVeille::initTestCase()
 void TestNotificationVeille::AttendsLeBus()
 {
     const QDBusMessage question = QDBusMessage::createMethodCall(
-        ServiceNotifications, QStringLiteral("/org/freedesktop/Notifications"), ServiceNotifications,
-        QStringLiteral("GetCapabilities"));
+        ServiceNotifications, QStringLiteral("/org/freedesktop/Notifications"),
+        ServiceNotifications, QStringLiteral("GetCapabilities"));
     QDBusPendingCallWatcher reponse(QDBusConnection::sessionBus().asyncCall(question));
     QTRY_VERIFY_WITH_TIMEOUT(reponse.isFinished(), 60'000);
 }
