@@ -37,6 +37,7 @@ void LitReglages(FenetreReglable &fenetre)
 
     fenetre.SetNumerosSemaine(EstVrai(LitIni(kSection, "NumerosSemaine", "False")));
     fenetre.SetPonts(EstVrai(LitIni(kSection, "Ponts", "False")));
+    fenetre.SetPrevenirVeille(EstVrai(LitIni(kSection, "PrevenirVeille", "False")));
 }
 
 std::optional<std::string> LitRegionLue()
@@ -69,4 +70,6 @@ void SauveReglages(const FenetreReglable &fenetre)
         EcritIni(kSection, "NumerosSemaine", TexteBooleen(*numeros));
     if (const std::optional<bool> ponts = fenetre.PontsAEcrire())
         EcritIni(kSection, "Ponts", TexteBooleen(*ponts));
+    if (const std::optional<bool> veille = fenetre.PrevenirVeilleAEcrire())
+        EcritIni(kSection, "PrevenirVeille", TexteBooleen(*veille));
 }

@@ -44,6 +44,10 @@ public:
     // week numbers are, only once switched in the tray menu.
     virtual void SetPonts(bool) {}
     virtual std::optional<bool> PontsAEcrire() const { return std::nullopt; }
+    // The notification on the eve of a holiday (key PrevenirVeille, default off); written only
+    // once the user switched it in the tray menu.
+    virtual void SetPrevenirVeille(bool) {}
+    virtual std::optional<bool> PrevenirVeilleAEcrire() const { return std::nullopt; }
 
     // False where the desktop never tells a program where its window is (native Wayland): the
     // save then leaves the stored position as it is, rather than write a place never known.
@@ -60,6 +64,6 @@ void LitReglages(FenetreReglable &fenetre);
 // LitReglages: what it holds is the window's to judge, and no bad number must lose it.
 std::optional<std::string> LitRegionLue();
 // Writes all seven keys, changed or not (the two position keys only where the window knows its
-// position), and Region, NumerosSemaine and Ponts once the user chose them in the tray menu; a failed
-// write is not reported.
+// position), and Region, NumerosSemaine, Ponts and PrevenirVeille once the user chose them in
+// the tray menu; a failed write is not reported.
 void SauveReglages(const FenetreReglable &fenetre);

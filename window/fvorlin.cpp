@@ -15,6 +15,7 @@
 #include "messagebox.h"
 #include "monthgrid.h"
 #include "monthgrid_accessible.h"
+#include "notification.h"
 #include "nompas.h"
 #include "ponts.h"
 #include "prochain.h"
@@ -23,6 +24,7 @@
 #include "suivijour.h"
 #include "trayicon.h"
 #include "unitini.h"
+#include "veille.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -416,6 +418,10 @@ void TFVorlin::CreeTray()
     MnuPonts->setObjectName(QStringLiteral("MnuPonts"));
     MnuPonts->setCheckable(true);
     connect(MnuPonts, &QAction::triggered, this, [this] { MnuPontsClick(MnuPonts); });
+    MnuVeille = PopupMenu1->addAction(QStringLiteral("Prévenir la &veille"));
+    MnuVeille->setObjectName(QStringLiteral("MnuVeille"));
+    MnuVeille->setCheckable(true);
+    connect(MnuVeille, &QAction::triggered, this, [this] { MnuVeilleClick(MnuVeille); });
     MnuExporter = PopupMenu1->addAction(QStringLiteral("&Exporter vers un agenda…"));
     MnuExporter->setObjectName(QStringLiteral("MnuExporter"));
     connect(MnuExporter, &QAction::triggered, this, [this] { MnuExporterClick(MnuExporter); });
@@ -450,6 +456,11 @@ void TFVorlin::CreeTray()
         RxTrayIcon1->SuitLeJour();
     });
     AfficheJour(SuiviJour->Jour());
+    Veille = new TVeille(this);
+    connect(Veille, &TVeille::Prevenir, this, [](const QString &texte) { Notifie(texte); });
+    connect(SuiviJour, &TSuiviJour::NouveauJour, Veille, &TVeille::Verifie);
+    // Its wake-up counts on the monotonic clock: a sleep through 9:00 would make it late.
+    connect(SuiviJour, &TSuiviJour::HeureChangee, Veille, &TVeille::Verifie);
 }
 
 // Everything that shows today's date follows the one day of SuiviJour, at the same moment:
@@ -492,6 +503,7 @@ void TFVorlin::AppliqueRegion(const Region &region)
     Calendar1->RelitMarques();
     Calendar1->update();
     CalculeProchainFerie();
+    Veille->SetRegion(region);
 }
 
 void TFVorlin::MnuSemaineClick(QObject *)
@@ -539,6 +551,27 @@ void TFVorlin::MnuSessionClick(QObject *)
                               QString::fromStdString(EntreeDemarrageUtilisateur())),
                      QMessageBox::Warning);
     MnuSession->setChecked(DemarreAvecSession());
+}
+
+void TFVorlin::MnuVeilleClick(QObject *)
+{
+    prevenirVeilleChoisi_ = true;
+    Veille->SetActive(MnuVeille->isChecked());
+}
+
+// Read after the region, which it reminds of.
+void TFVorlin::SetPrevenirVeille(bool prevenir)
+{
+    MnuVeille->setChecked(prevenir);
+    Veille->SetRegion(*region_);
+    Veille->SetActive(prevenir);
+}
+
+std::optional<bool> TFVorlin::PrevenirVeilleAEcrire() const
+{
+    if (!prevenirVeilleChoisi_)
+        return std::nullopt;
+    return Veille->Active();
 }
 
 std::optional<bool> TFVorlin::NumerosSemaineAEcrire() const

@@ -27,6 +27,7 @@ class TListeFeries;
 class TPanel;
 class TRxTrayIcon;
 class TSuiviJour;
+class TVeille;
 class QPushButton;
 
 // True: the next close request ends the program ("Fe&rmer" sets it).
@@ -88,12 +89,15 @@ public:
     QAction *MnuSemaine;
     QAction *MnuPonts;
     QAction *MnuExporter;
+    QAction *MnuVeille;
     QAction *MnuSession;
     QAction *N2;
     QAction *MnuFermer;
     TRxTrayIcon *RxTrayIcon1;
     // Today's date for the whole window: the icon's day, the tip, the grid's mark of today.
     TSuiviJour *SuiviJour;
+    // The notification on the eve of a holiday, when switched on.
+    TVeille *Veille;
     // ISO week numbers at the left of the grid, shown when switched on.
     TColonneSemaines *ColSemaines;
 
@@ -111,6 +115,7 @@ public:
     void MnuSemaineClick(QObject *Sender);
     void MnuPontsClick(QObject *Sender);
     void MnuExporterClick(QObject *Sender);
+    void MnuVeilleClick(QObject *Sender);
     void MnuSessionClick(QObject *Sender);
 
     // The tray tip: today's long date, then today's holiday or the next one of the region.
@@ -187,6 +192,8 @@ private:
     std::optional<bool> NumerosSemaineAEcrire() const override;
     void SetPonts(bool montre) override { AppliquePonts(montre); }
     std::optional<bool> PontsAEcrire() const override;
+    void SetPrevenirVeille(bool prevenir) override;
+    std::optional<bool> PrevenirVeilleAEcrire() const override;
 
     std::optional<std::string> regionLue_;
     std::optional<std::string> regionChoisie_; // chosen in the tray menu
@@ -195,6 +202,7 @@ private:
     bool numerosSemaineChoisis_ = false; // switched in the tray menu
     bool ponts_ = false;
     bool pontsChoisis_ = false; // switched in the tray menu
+    bool prevenirVeilleChoisi_ = false; // switched in the tray menu
     QString ligneFerie_;
     // Until start-up has read the settings, the window holds the layout's values, not the
     // user's: a close request then (from a start-up box) must leave the file alone.

@@ -66,3 +66,17 @@ std::vector<std::string> DossiersConfigSysteme()
         dossiers.emplace_back("/etc/xdg");
     return dossiers;
 }
+
+std::string DossierEtatUtilisateur()
+{
+    if (const char *etat = std::getenv("XDG_STATE_HOME"); etat && etat[0] == '/') {
+        std::string dossier = etat;
+        while (dossier.size() > 1 && dossier.back() == '/')
+            dossier.pop_back();
+        return dossier;
+    }
+    std::string dossier = DossierPersonnel();
+    if (dossier.back() != '/')
+        dossier += '/';
+    return dossier + ".local/state";
+}

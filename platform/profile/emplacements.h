@@ -21,3 +21,8 @@ std::string DossierConfigUtilisateur();
 // The site's folders of settings, most important first: the absolute paths of
 // $XDG_CONFIG_DIRS, or /etc/xdg where it is unset or names none. Looked up at each call.
 std::vector<std::string> DossiersConfigSysteme();
+
+// The user's folder of state kept between runs (what happened, not what was chosen):
+// $XDG_STATE_HOME, or .local/state in the home folder where that is unset or not an absolute
+// path. Looked up at each call; never creates anything.
+std::string DossierEtatUtilisateur();

@@ -83,6 +83,7 @@ void TSuiviJour::ChangeHorloge(Horloge horloge, const QTimeZone &fuseau)
     horloge_ = std::move(horloge);
     fuseau_ = fuseau;
     Verifie();
+    emit HeureChangee();
 }
 
 qint64 AttenteJourSuivant(const QDateTime &maintenant)
@@ -136,6 +137,7 @@ void TSuiviJour::SautHorloge()
     }
     ArmeSautHorloge();
     Verifie();
+    emit HeureChangee();
 }
 
 void TSuiviJour::FuseauChange()
@@ -144,4 +146,5 @@ void TSuiviJour::FuseauChange()
     if (!fichierFuseau_->files().contains(FichierFuseau))
         fichierFuseau_->addPath(FichierFuseau);
     Verifie();
+    emit HeureChangee();
 }

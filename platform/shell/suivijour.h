@@ -57,6 +57,9 @@ public:
 signals:
     // Once per change of the local date, with the new date.
     void NouveauJour(QDate jour);
+    // The clock was set, the machine woke from sleep or the time zone changed, the date with
+    // it or not: for whatever waits for an hour of the day on a timer that missed the jump.
+    void HeureChangee();
 
 private:
     QDateTime Maintenant() const;

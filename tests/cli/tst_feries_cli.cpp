@@ -570,7 +570,8 @@ void TestFeriesCli::aideComplete()
         "FCPosition Sommet", "Jour semaine", "MontreFeries", "MontreAide", "MontreFiche",
         "Copyright", "Region", "NumerosSemaine", "« Afficher Dorvane »", "« Région »",
         "« Numéros de semaine »", "« Lancer à l'ouverture de session »", "« Fermer »", "Échap",
-        "Ponts", "« Ponts »", "« Exporter vers un agenda… »"};
+        "Ponts", "« Ponts »", "« Exporter vers un agenda… »", "PrevenirVeille",
+        "« Prévenir la veille »"};
     for (const QString &attendu : attendus)
         QVERIFY2(aide.contains(attendu), qPrintable(attendu));
 }

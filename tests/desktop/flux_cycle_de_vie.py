@@ -74,7 +74,8 @@ def parcours(flux):
     h.ouvre_menu(dorvane)
     entrees = [o.name for o in h.entrees_menu()]
     if entrees != ["Afficher Dorvane", "Région", "Numéros de semaine", "Ponts",
-                   "Exporter vers un agenda…", "Lancer à l'ouverture de session", "Fermer"]:
+                   "Prévenir la veille", "Exporter vers un agenda…",
+                   "Lancer à l'ouverture de session", "Fermer"]:
         raise h.Echec(f"le menu de l'icône propose {entrees}")
     h.ferme_menu_ailleurs(dorvane)
     flux.reste_cachee(dorvane, "le menu refermé par un clic ailleurs montre la fenêtre")

@@ -124,7 +124,8 @@ def tray_vivant(flux, dorvane, boite, nom_boite):
     h.ouvre_menu(dorvane)
     entrees = [o.name for o in h.entrees_menu()]
     if entrees != ["Afficher Dorvane", "Région", "Numéros de semaine", "Ponts",
-                   "Exporter vers un agenda…", "Lancer à l'ouverture de session", "Fermer"]:
+                   "Prévenir la veille", "Exporter vers un agenda…",
+                   "Lancer à l'ouverture de session", "Fermer"]:
         raise h.Echec(f"{nom_boite} ouverte : le menu de l'icône propose {entrees}")
     flux.capture(f"menu-sous-{nom_boite.split()[-1]}")
     h.clic_menu("Afficher Dorvane")

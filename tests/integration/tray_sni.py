@@ -152,6 +152,7 @@ def etapes(hote, processus, ini, journal_chemin):
                ("standard", "_Région", True, True),
                ("standard", "_Numéros de semaine", True, True),
                ("standard", "_Ponts", True, True),
+               ("standard", "Prévenir la _veille", True, True),
                ("standard", "_Exporter vers un agenda…", True, True),
                ("standard", "_Lancer à l'ouverture de session", True, True),
                ("separator", "", True, True), ("standard", "Fe_rmer", True, True)]
@@ -173,6 +174,9 @@ def etapes(hote, processus, ini, journal_chemin):
     ponts = enfants[4][1]
     if ponts.get("toggle-type") != "checkmark" or ponts.get("toggle-state") != 0:
         echec(f"« Ponts » : {ponts}")
+    veille = enfants[5][1]
+    if veille.get("toggle-type") != "checkmark" or veille.get("toggle-state") != 0:
+        echec(f"« Prévenir la veille » : {veille}")
 
     print("== « Région », « Numéros de semaine » et « Ponts » choisis par le menu")
     hote.clique_menu(item, regions[2][0])

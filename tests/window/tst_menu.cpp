@@ -50,6 +50,7 @@ private slots:
     void numerosDesLignes_data();
     void numerosDesLignes();
     void sansChoixFichierInchange();
+    void prevenirLaVeille();
     void lancementALaSession();
 
 private:
@@ -63,6 +64,7 @@ void TestMenu::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(config_.filePath(QStringLiteral("xdg"))));
     qputenv("TZ", "Europe/Paris");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(config_.filePath(QStringLiteral("etat"))));
 }
 
 void TestMenu::entrees()
@@ -70,8 +72,8 @@ void TestMenu::entrees()
     TFVorlin *f = NouvelleFenetre();
     const QList<QAction *> actions = f->PopupMenu1->actions();
     QCOMPARE(actions, (QList<QAction *>{f->MnuAfficher, f->N1, f->MnuRegion->menuAction(),
-                                        f->MnuSemaine, f->MnuPonts, f->MnuExporter,
-                                        f->MnuSession, f->N2, f->MnuFermer}));
+                                        f->MnuSemaine, f->MnuPonts, f->MnuVeille,
+                                        f->MnuExporter, f->MnuSession, f->N2, f->MnuFermer}));
     QCOMPARE(f->MnuRegion->title(), QStringLiteral("&Région"));
     QStringList textes;
     for (QAction *action : f->MnuRegion->actions()) {
@@ -87,6 +89,8 @@ void TestMenu::entrees()
     QVERIFY(f->MnuSemaine->isCheckable() && !f->MnuSemaine->isChecked());
     QVERIFY(f->MnuSession->isCheckable());
     QCOMPARE(f->MnuSemaine->text(), QStringLiteral("&Numéros de semaine"));
+    QVERIFY(f->MnuVeille->isCheckable() && !f->MnuVeille->isChecked());
+    QCOMPARE(f->MnuVeille->text(), QStringLiteral("Prévenir la &veille"));
     QCOMPARE(f->MnuSession->text(), QStringLiteral("&Lancer à l'ouverture de session"));
 }
 
@@ -202,6 +206,25 @@ void TestMenu::sansChoixFichierInchange()
     QVERIFY(!Contenu().contains("Region"));
     QVERIFY(!Contenu().contains("NumerosSemaine"));
     QVERIFY(!Contenu().contains("Ponts"));
+    QVERIFY(!Contenu().contains("PrevenirVeille"));
+}
+
+// Switched in the menu: the key at the next save, the item checked again after a restart.
+void TestMenu::prevenirLaVeille()
+{
+    TFVorlin *f = NouvelleFenetre();
+    f->MnuVeille->trigger();
+    QVERIFY(f->MnuVeille->isChecked());
+    f->Close();
+    QVERIFY2(Contenu().contains("\r\nPrevenirVeille=True\r\n"), Contenu().constData());
+
+    f = NouvelleFenetre(Contenu());
+    QVERIFY(f->MnuVeille->isChecked());
+    f->MnuVeille->trigger();
+    f->Close();
+    QVERIFY(Contenu().contains("\r\nPrevenirVeille=False\r\n"));
+    f = NouvelleFenetre(Contenu());
+    QVERIFY(!f->MnuVeille->isChecked());
 }
 
 void TestMenu::lancementALaSession()

@@ -211,6 +211,7 @@ void TestSuiviJour::horlogeReglee()
     QDateTime maintenant = Utc("2026-12-15T09:00:00Z");
     TSuiviJour suivi(nullptr, [&maintenant] { return maintenant; }, paris);
     QSignalSpy nouveaux(&suivi, &TSuiviJour::NouveauJour);
+    QSignalSpy heures(&suivi, &TSuiviJour::HeureChangee);
     QCOMPARE(suivi.Attente(), 14 * Heure + 5);
 
     maintenant = Utc("2026-12-16T09:00:00Z");
@@ -230,6 +231,8 @@ void TestSuiviJour::horlogeReglee()
     QCOMPARE(nouveaux.at(0).at(0).toDate(), QDate(2026, 12, 16));
     QCOMPARE(suivi.Jour(), QDate(2026, 12, 16));
     QCOMPARE(suivi.Attente(), 14 * Heure + 5);
+    // Told to whatever waits for an hour of the day, as a date change is.
+    QVERIFY(!heures.isEmpty());
 }
 
 // The system's time zone changed (/etc/localtime replaced, as timedatectl does) from one side of
