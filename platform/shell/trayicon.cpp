@@ -5,6 +5,9 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QMouseEvent>
@@ -99,8 +102,18 @@ bool EstWidgetIconeTray(const QObject *objet)
 bool HoteSniPresent()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()
-        && bus.interface()->isServiceRegistered(WatcherSni).value();
+    if (!bus.isConnected() || !bus.interface()
+        || !bus.interface()->isServiceRegistered(WatcherSni).value())
+        return false;
+    // Qt takes a watcher whose host has not registered yet for no StatusNotifierItem tray, and
+    // keeps that answer for the life of the process: a bar starting with the session (waybar)
+    // is in that state for a moment.
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        WatcherSni, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << WatcherSni << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> reponse = bus.call(question);
+    return reponse.isValid() && reponse.value().variant().toBool();
 }
 
 bool TrayXEmbedPresent()
@@ -132,8 +145,13 @@ void TRxTrayIcon::GuetteLesHotes()
 {
     guetteurSni_ = new QDBusServiceWatcher(WatcherSni, QDBusConnection::sessionBus(),
                                            QDBusServiceWatcher::WatchForRegistration, this);
-    connect(guetteurSni_, &QDBusServiceWatcher::serviceRegistered, this,
-            &TRxTrayIcon::HoteSniArrive);
+    connect(guetteurSni_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (HoteSniPresent())
+            HoteSniArrive();
+    });
+    QDBusConnection::sessionBus().connect(WatcherSni, QStringLiteral("/StatusNotifierWatcher"),
+                                          WatcherSni, QStringLiteral("StatusNotifierHostRegistered"),
+                                          this, SLOT(HoteSniInscrit()));
     if (ConnexionX11())
         new GuetteurXEmbed(this, [this] { TrayXEmbedArrive(); });
 }
@@ -164,6 +182,11 @@ void TRxTrayIcon::HoteSniArrive()
     // with the XEmbed tray (or the host's proxy for it).
     if (!icone_ || parSni_)
         CreeIcone();
+}
+
+void TRxTrayIcon::HoteSniInscrit()
+{
+    HoteSniArrive();
 }
 
 void TRxTrayIcon::TrayXEmbedArrive()
