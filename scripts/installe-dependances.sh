@@ -8,9 +8,7 @@
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
-#   gnome         GNOME Shell with the AppIndicator extension (make test-gnome)
-#   plasma        KDE Plasma's panel (make test-plasma)
-#   panneaux      LXQt's and MATE's panels (make test-panneaux)
+#   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
 # Without a group: construction, paquet, execution and tests.
 set -euo pipefail
 
@@ -44,10 +42,6 @@ declare -A groupes=(
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
     [gnome]="gnome-shell gnome-shell-extension-appindicator"
-    # KDE Plasma's shell and panel, with kded5's StatusNotifierWatcher and the XEmbed proxy.
-    [plasma]="plasma-workspace plasma-desktop kded5 kwin-x11 kwin-style-breeze"
-    # LXQt's panel and MATE's panel with its window manager.
-    [panneaux]="lxqt-panel mate-panel marco mate-settings-daemon-common"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf"
 )
@@ -57,7 +51,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, gnome, plasma, panneaux)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, gnome)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true
