@@ -216,10 +216,22 @@ class Session:
                 continue
         return None
 
-    def active_element(self, element):
-        service, chemin = element
-        self.dbus.call_blocking(service, chemin, "org.kde.StatusNotifierItem", "Activate", "ii",
-                                [0, 0])
+    def active(self, pid):
+        """Activates the item of pid as the bar does; again while the call fails: an icon that
+        Dorvane is making anew for a bar that restarted answers nothing for a moment."""
+        import dbus
+
+        def essai():
+            element = self.element_de(pid)
+            if element is None:
+                return False
+            try:
+                self.dbus.call_blocking(element[0], element[1], "org.kde.StatusNotifierItem",
+                                        "Activate", "ii", [0, 0])
+            except dbus.exceptions.DBusException:
+                return False
+            return True
+        h.attends(essai, PLAFOND, "la barre ne peut pas activer l'icône de Dorvane")
 
     def arrete(self):
         for processus in reversed(self.processus):
@@ -244,9 +256,9 @@ def parcours(binaire, session):
           flush=True)
     session.lance_barre()
     dorvane = session.dorvane(programme)
-    element = h.attends(lambda: dorvane.poll() is None and session.element_de(dorvane.pid)
-                        or dorvane.poll() is not None, PLAFOND,
-                        f"l'icône de Dorvane n'arrive pas dans la barre ({session.elements_barre()})")
+    h.attends(lambda: dorvane.poll() is None and session.element_de(dorvane.pid)
+              or dorvane.poll() is not None, PLAFOND,
+              f"l'icône de Dorvane n'arrive pas dans la barre ({session.elements_barre()})")
     if dorvane.poll() is not None:
         raise h.Echec(f"Dorvane s'arrête (code {dorvane.returncode}) : "
                       f"{session.fin_du_journal('dorvane')}")
@@ -254,11 +266,11 @@ def parcours(binaire, session):
     print("== la barre redémarre : l'icône y revient", flush=True)
     session.arrete_barre()
     session.lance_barre()
-    element = h.attends(lambda: session.element_de(dorvane.pid), PLAFOND,
-                        "l'icône de Dorvane ne revient pas dans la barre redémarrée")
+    h.attends(lambda: session.element_de(dorvane.pid), PLAFOND,
+              "l'icône de Dorvane ne revient pas dans la barre redémarrée")
 
     print("== la barre montre la fenêtre, la zone client entière", flush=True)
-    session.active_element(element)
+    session.active(dorvane.pid)
     espace, noeud = h.attends(lambda: session.fenetres(dorvane.pid), PLAFOND,
                               "la barre ne montre pas la fenêtre")[0]
     taille = (noeud["geometry"]["width"], noeud["geometry"]["height"])
@@ -275,7 +287,7 @@ def parcours(binaire, session):
     h.attends(lambda: session.fenetres(dorvane.pid)
               and session.fenetres(dorvane.pid)[0][0] == "autre", PLAFOND,
               "sway ne déplace pas la fenêtre sur l'autre espace")
-    session.active_element(element)
+    session.active(dorvane.pid)
     h.attends(lambda: sur(en_vue), PLAFOND,
               f"la barre ne ramène pas la fenêtre sur l'espace en vue : "
               f"{[(e, n.get('visible')) for e, n in session.fenetres(dorvane.pid)]}")
