@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # What an install puts in place, and nothing else.
 PROGRAMMES := dorvane dorvane-feries documentation
 
-.PHONY: deps build programmes run test test-asan test-kwin install uninstall package clean
+.PHONY: deps build programmes run test test-asan test-kwin test-sway install uninstall package clean
 
 deps:
 	@bash scripts/installe-dependances.sh
@@ -51,6 +51,11 @@ test-asan: deps
 test-kwin: build
 	@bash scripts/installe-dependances.sh kwin
 	$(CTEST) $(BUILD) -L kwin
+
+# sway with waybar alone (make test runs it too).
+test-sway: build
+	@bash scripts/installe-dependances.sh tests
+	$(CTEST) $(BUILD) -L sway
 
 # make install [PREFIX=/some/where] [AUTOSTART=1]: into ~/.local by default, where the settings
 # file beside the program stays writable; AUTOSTART=1 adds the entry that starts Dorvane with

@@ -39,6 +39,8 @@ _BUREAU_LANCEMENTS=0
 _BUREAU_AVEC_GESTIONNAIRE=1
 _BUREAU_SERVI=0
 BUREAU_GESTIONNAIRE=(openbox)
+_BUREAU_BUS_SYSTEME=0       # GNOME Shell will not start without a system bus
+BUREAU_ADRESSE_BUS_SYSTEME=""
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
 outils_ou_saut()
@@ -230,6 +232,43 @@ EOF
     DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$sortie")
 }
 
+# A system bus of our own, for the window manager alone: BUREAU_ADRESSE_BUS_SYSTEME.
+_bureau_bus_systeme()
+{
+    local conf="$BUREAU_DOSSIER/bus-systeme.conf" sortie
+    cat >"$conf" <<FIN
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$BUREAU_DOSSIER/bus-systeme</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+FIN
+    sortie=$(dbus-daemon --config-file="$conf" --fork --print-address=1 --print-pid=1 \
+        2>>"$BUREAU_DOSSIER/bus.log") || echec "le bus système privé ne démarre pas"
+    BUREAU_PIDS+=("$(sed -n 2p <<<"$sortie")")
+    BUREAU_ADRESSE_BUS_SYSTEME=$(sed -n 1p <<<"$sortie")
+}
+
+# GNOME Shell opens its overview as it starts, which takes the keys meant for the windows: it
+# serves once the overview is closed.
+_bureau_gnome_pret()
+{
+    local propriete=(--session --print-reply --dest=org.gnome.Shell /org/gnome/Shell
+        org.freedesktop.DBus.Properties)
+    gestionnaire_pret || return 1
+    dbus-send "${propriete[@]}.Set" string:org.gnome.Shell string:OverviewActive \
+        variant:boolean:false >/dev/null 2>&1 || return 1
+    dbus-send "${propriete[@]}.Get" string:org.gnome.Shell string:OverviewActive 2>/dev/null |
+        grep -q 'boolean false'
+}
+
 gestionnaire_pret()
 {
     [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
@@ -257,6 +296,8 @@ _bureau_barre()
 #   --sans-barre          no tray host
 #   --gestionnaire=marco  MATE's window manager (a taller frame) instead of openbox
 #   --gestionnaire=kwin   KDE's KWin (a title bar of 41 pixels, no side edges)
+#   --gestionnaire=gnome  GNOME Shell's mutter (a title bar of 37 pixels), with a private system
+#                         bus of its own
 #   --accessibilite       the accessibility bus that a GNOME or KDE session starts for screen
 #                         readers (AT-SPI), on the private session bus
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
@@ -279,6 +320,9 @@ bureau_demarre()
             # No GPU here: KWin's Qt Quick parts (its outline, its OSD) draw in software.
             export QT_QUICK_BACKEND=software
             BUREAU_GESTIONNAIRE=(kwin_x11 --replace) ;;
+        --gestionnaire=gnome)
+            _BUREAU_BUS_SYSTEME=1
+            BUREAU_GESTIONNAIRE=(gnome-shell --x11 --replace) ;;
         *) echec "bureau_demarre : option inconnue $option" ;;
         esac
     done
@@ -308,10 +352,18 @@ bureau_demarre()
         export DBUS_SESSION_BUS_ADDRESS=disabled:
     fi
     if ((_BUREAU_AVEC_GESTIONNAIRE)); then
-        _bureau_demarre_processus "${BUREAU_GESTIONNAIRE[0]}" "${BUREAU_GESTIONNAIRE[@]}"
+        local devant=()
+        if ((_BUREAU_BUS_SYSTEME)); then
+            _bureau_bus_systeme
+            # The shell's settings in memory: the private session bus activates no dconf.
+            devant=(env "DBUS_SYSTEM_BUS_ADDRESS=$BUREAU_ADRESSE_BUS_SYSTEME" GSETTINGS_BACKEND=memory)
+        fi
+        _bureau_demarre_processus "${BUREAU_GESTIONNAIRE[0]}" "${devant[@]}" "${BUREAU_GESTIONNAIRE[@]}"
         BUREAU_PID_GESTIONNAIRE=$BUREAU_DERNIER_PID
+        local pret=gestionnaire_pret
+        ((_BUREAU_BUS_SYSTEME)) && pret=_bureau_gnome_pret
         attends_que "$BUREAU_DELAI" "${BUREAU_GESTIONNAIRE[0]} ne prend pas l'écran $BUREAU_AFFICHAGE" \
-            _bureau_pret "$BUREAU_PID_GESTIONNAIRE" "${BUREAU_GESTIONNAIRE[0]}" gestionnaire_pret
+            _bureau_pret "$BUREAU_PID_GESTIONNAIRE" "${BUREAU_GESTIONNAIRE[0]}" "$pret"
     fi
     ((barre)) && _bureau_barre
     if ((accessibilite)); then

@@ -8,6 +8,7 @@
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
+#   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
 # Without a group: construction, paquet, execution and tests.
 set -euo pipefail
 
@@ -29,17 +30,22 @@ declare -A groupes=(
     # platform theme and a dark style), and through that platform theme a desktop font of the
     # user's choosing; the world's time zones, for the days of 23 and 25 hours and the zones
     # whose clocks change at midnight; MATE's window manager (a tall frame) and a Wayland
-    # compositor with Qt's Wayland platform; the Orca screen reader with its speech server and
-    # a French voice (espeak-ng), whose speech the tests read from Orca's log.
+    # compositor with Qt's Wayland platform; sway with waybar, a Wayland desktop with a tray; the
+    # Orca screen reader with its speech server and a French voice (espeak-ng), whose speech the
+    # tests read from Orca's log.
     [tests]="clang libclang-rt-14-dev desktop-file-utils
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         dbus-daemon lintian appstream faketime tzdata devscripts autopkgtest
         qt6ct adwaita-qt6
         marco mate-settings-daemon-common weston qt6-wayland
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-speechd
-        gir1.2-wnck-3.0 gir1.2-gtk-3.0"
+        gir1.2-wnck-3.0 gir1.2-gtk-3.0
+        sway waybar"
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
+    # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
+    # hundred packages, kept out of make test.
+    [gnome]="gnome-shell gnome-shell-extension-appindicator"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf valgrind
         fonts-noto"
@@ -50,7 +56,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, gnome)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

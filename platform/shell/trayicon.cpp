@@ -7,6 +7,9 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QMouseEvent>
@@ -123,8 +126,18 @@ bool EstWidgetIconeTray(const QObject *objet)
 bool HoteSniPresent()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()
-        && bus.interface()->isServiceRegistered(WatcherSni).value();
+    if (!bus.isConnected() || !bus.interface()
+        || !bus.interface()->isServiceRegistered(WatcherSni).value())
+        return false;
+    // Qt takes a watcher whose host has not registered yet for no StatusNotifierItem tray, and
+    // keeps that answer for the life of the process: a bar starting with the session (waybar)
+    // is in that state for a moment.
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        WatcherSni, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << WatcherSni << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> reponse = bus.call(question);
+    return reponse.isValid() && reponse.value().variant().toBool();
 }
 
 bool TrayXEmbedPresent()
@@ -156,8 +169,13 @@ void TRxTrayIcon::GuetteLesHotes()
 {
     guetteurSni_ = new QDBusServiceWatcher(WatcherSni, QDBusConnection::sessionBus(),
                                            QDBusServiceWatcher::WatchForRegistration, this);
-    connect(guetteurSni_, &QDBusServiceWatcher::serviceRegistered, this,
-            &TRxTrayIcon::HoteSniArrive);
+    connect(guetteurSni_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (HoteSniPresent())
+            HoteSniArrive();
+    });
+    QDBusConnection::sessionBus().connect(WatcherSni, QStringLiteral("/StatusNotifierWatcher"),
+                                          WatcherSni, QStringLiteral("StatusNotifierHostRegistered"),
+                                          this, SLOT(HoteSniInscrit()));
     if (ConnexionX11())
         new GuetteurXEmbed(this, [this] { TrayXEmbedArrive(); });
 }
@@ -207,6 +225,11 @@ void TRxTrayIcon::PasseASni()
     sni_->SetMenu(menu_);
     sni_->SetToolTip(TexteMontre(hint_));
     AppliqueVisibilite();
+}
+
+void TRxTrayIcon::HoteSniInscrit()
+{
+    HoteSniArrive();
 }
 
 void TRxTrayIcon::TrayXEmbedArrive()

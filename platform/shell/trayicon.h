@@ -54,6 +54,11 @@ public:
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
+private Q_SLOTS:
+    // A host registered with the StatusNotifierItem watcher (a bar that starts brings up its
+    // watcher first and registers its host a moment later).
+    void HoteSniInscrit();
+
 private:
     void GuetteLesHotes();
     void CreeIcone();

@@ -74,8 +74,13 @@ class Item:
 
 
 class HoteSni:
-    def __init__(self, bus=None):
+    """hote_inscrit=False: the watcher is there before its host, as a bar that is still starting
+    has it (waybar); inscrit_hote() then registers the host."""
+
+    def __init__(self, bus=None, hote_inscrit=True):
         self.bus = bus or Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.hote_inscrit = hote_inscrit
+        self.questions_hote = 0  # how many times a client asked whether a host is there
         self.items = []          # registered and still on the bus
         self.journal = []        # ("+" | "-", item), in order
         noeud = Gio.DBusNodeInfo.new_for_xml(_WATCHER_XML)
@@ -124,10 +129,16 @@ class HoteSni:
         if nom == "RegisteredStatusNotifierItems":
             return GLib.Variant("as", [f"{i.service}{i.chemin}" for i in self.items])
         if nom == "IsStatusNotifierHostRegistered":
-            return GLib.Variant("b", True)
+            self.questions_hote += 1
+            return GLib.Variant("b", self.hote_inscrit)
         if nom == "ProtocolVersion":
             return GLib.Variant("i", 0)
         return None
+
+    def inscrit_hote(self):
+        self.hote_inscrit = True
+        self.bus.emit_signal(None, CHEMIN_WATCHER, SERVICE_WATCHER, "StatusNotifierHostRegistered",
+                             None)
 
     def _proprietaire_change(self, connexion, expediteur, chemin, interface, signal, parametres):
         nom, _ancien, nouveau = parametres.unpack()

@@ -1,10 +1,12 @@
 """A StatusNotifierItem host that comes after Dorvane, as a panel started by the same session
 autostart does, and that later restarts: Dorvane's icon is registered with the host as soon as
 it is there, and again with the host that replaces it, its tip giving today's date; its menu's
-"Fermer" then ends the program.
+"Fermer" then ends the program. With hote-apres-watcher, the first host's watcher comes a moment
+before the host itself registers, as a bar starting with the session has it (waybar): the icon
+waits for the host instead of settling for no tray.
 
-Usage: tray_sni_tardif.py PROGRAMME   (on a private virtual desktop of the harness with no tray
-at first)
+Usage: tray_sni_tardif.py PROGRAMME [hote-apres-watcher]   (on a private virtual desktop of the
+harness with no tray at first)
 """
 import datetime
 import sys
@@ -21,7 +23,7 @@ def principal(programme):
                       b"MontreFiche=True\r\n")
     processus, journal_chemin = lance_dorvane(programme, wayland=False)
     try:
-        etapes(processus)
+        etapes(processus, sys.argv[2:] == ["hote-apres-watcher"])
     except ErreurHote as erreur:
         with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
             fin_journal = journal.read()[-2000:]
@@ -47,7 +49,7 @@ def icone_lue(hote, pid):
     return None
 
 
-def etapes(processus):
+def etapes(processus, hote_apres_watcher=False):
     def vivant():
         if processus.poll() is not None:
             echec(f"Dorvane s'est arrêté (code {processus.returncode})")
@@ -62,7 +64,12 @@ def etapes(processus):
     item = None
     for tour in ("premier hôte, venu après Dorvane", "hôte redémarré"):
         print(f"== {tour}")
-        hote = HoteSni()
+        hote = HoteSni(hote_inscrit=not (hote_apres_watcher and item is None))
+        if not hote.hote_inscrit:
+            # Dorvane has seen the watcher once it asks whether a host is there.
+            hote.attends(lambda: vivant() and hote.questions_hote, DELAI,
+                         "Dorvane ne demande pas au watcher si un hôte est là")
+            hote.inscrit_hote()
         avant = datetime.date.today()
         item, bulle = hote.attends(lambda: vivant() and icone_lue(hote, processus.pid), DELAI,
                                    f"{tour} : Dorvane n'inscrit pas son icône auprès de l'hôte")
