@@ -204,17 +204,17 @@ _bureau_xvfb()
     echec "Xvfb ne démarre sur aucun affichage libre (journal : $(tail -n 3 "$BUREAU_DOSSIER/xvfb.log" 2>/dev/null))"
 }
 
-# A bus of our own with no service directories: nothing gets activated behind our back (an
+# Writes into FICHIER the configuration of a bus of ours of TYPE (session or system) listening
+# on ADRESSE: no service directories, so nothing gets activated behind our back (an
 # accessibility bus, for one) and outlives the desktop.
-_bureau_bus()
+_bureau_conf_bus()
 {
-    local conf="$BUREAU_DOSSIER/bus.conf" sortie
-    cat >"$conf" <<EOF
+    cat >"$3" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <listen>unix:dir=$BUREAU_DOSSIER</listen>
+  <type>$1</type>
+  <listen>$2</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -223,6 +223,13 @@ _bureau_bus()
   </policy>
 </busconfig>
 EOF
+}
+
+# The desktop's session bus.
+_bureau_bus()
+{
+    local conf="$BUREAU_DOSSIER/bus.conf" sortie
+    _bureau_conf_bus session "unix:dir=$BUREAU_DOSSIER" "$conf"
     sortie=$(dbus-daemon --config-file="$conf" --fork --print-address=1 --print-pid=1 \
         2>>"$BUREAU_DOSSIER/bus.log") || echec "dbus-daemon ne démarre pas"
     BUREAU_PID_BUS=$(sed -n 2p <<<"$sortie")
@@ -236,20 +243,7 @@ EOF
 _bureau_bus_systeme()
 {
     local conf="$BUREAU_DOSSIER/bus-systeme.conf" sortie
-    cat >"$conf" <<FIN
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$BUREAU_DOSSIER/bus-systeme</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-FIN
+    _bureau_conf_bus system "unix:path=$BUREAU_DOSSIER/bus-systeme" "$conf"
     sortie=$(dbus-daemon --config-file="$conf" --fork --print-address=1 --print-pid=1 \
         2>>"$BUREAU_DOSSIER/bus.log") || echec "le bus système privé ne démarre pas"
     BUREAU_PIDS+=("$(sed -n 2p <<<"$sortie")")

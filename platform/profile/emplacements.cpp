@@ -32,12 +32,15 @@ std::string DossierPersonnel()
     return "/";
 }
 
-std::string DossierConfigUtilisateur()
+namespace {
+
+// A user's base directory by freedesktop's rules, byte for byte whatever the file system's
+// encoding: the variable when it holds an absolute path (the rules ignore a relative one, which
+// Qt 6.4 would take as it is), else its place under the home folder.
+std::string DossierDeBase(const char *variable, const char *sousLaMaison)
 {
-    // Byte for byte, whatever the file system's encoding; freedesktop's base directory rules
-    // ignore a relative $XDG_CONFIG_HOME, which Qt 6.4 would take as it is.
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        std::string dossier = config;
+    if (const char *valeur = std::getenv(variable); valeur && valeur[0] == '/') {
+        std::string dossier = valeur;
         while (dossier.size() > 1 && dossier.back() == '/')
             dossier.pop_back();
         return dossier;
@@ -45,7 +48,14 @@ std::string DossierConfigUtilisateur()
     std::string dossier = DossierPersonnel();
     if (dossier.back() != '/')
         dossier += '/';
-    return dossier + ".config";
+    return dossier + sousLaMaison;
+}
+
+} // namespace
+
+std::string DossierConfigUtilisateur()
+{
+    return DossierDeBase("XDG_CONFIG_HOME", ".config");
 }
 
 std::vector<std::string> DossiersConfigSysteme()
@@ -69,14 +79,5 @@ std::vector<std::string> DossiersConfigSysteme()
 
 std::string DossierEtatUtilisateur()
 {
-    if (const char *etat = std::getenv("XDG_STATE_HOME"); etat && etat[0] == '/') {
-        std::string dossier = etat;
-        while (dossier.size() > 1 && dossier.back() == '/')
-            dossier.pop_back();
-        return dossier;
-    }
-    std::string dossier = DossierPersonnel();
-    if (dossier.back() != '/')
-        dossier += '/';
-    return dossier + ".local/state";
+    return DossierDeBase("XDG_STATE_HOME", ".local/state");
 }
