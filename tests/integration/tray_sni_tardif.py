@@ -24,7 +24,7 @@ def principal(programme):
     processus, journal_chemin = lance_dorvane(programme, wayland=False)
     try:
         etapes(processus, sys.argv[2:] == ["hote-apres-watcher"])
-    except ErreurHote as erreur:
+    except h.Echec as erreur:
         with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
             fin_journal = journal.read()[-2000:]
         print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
