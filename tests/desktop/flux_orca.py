@@ -14,7 +14,6 @@ known beforehand.
 Usage: flux_orca.py DORVANE CAPTURES   (exit 77 where Orca, speech-dispatcher, faketime or a
 desktop tool is missing)
 """
-import glob
 import os
 import re
 import shutil
@@ -23,6 +22,7 @@ import time
 
 import harnais as h
 from flux_commun import Flux
+from flux_minuit import libfaketime
 
 DEPART = "2027-04-21 12:00:00"
 ORCA = ("orca", "speech-dispatcher")
@@ -31,12 +31,6 @@ DATE = re.compile(r"\b(lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche) (pre
                   r"(janvier|février|mars|avril|mai|juin|juillet|août|septembre|octobre|novembre"
                   r"|décembre) \d{4}\b", re.IGNORECASE)
 PAROLE = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*\{", re.DOTALL)
-
-
-def libfaketime():
-    for chemin in glob.glob("/usr/lib/*/faketime/libfaketime.so.1"):
-        return chemin
-    raise h.Saut("faketime (paquet Debian faketime) absent")
 
 
 class Orca:
@@ -146,7 +140,9 @@ def parcours(flux):
     orca.lu = len(orca.paroles())
     dorvane.lance(francais=True, env={
         "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-        "LD_PRELOAD": preload, "FAKETIME": "@" + DEPART, "TZ": "Europe/Paris"})
+        "LD_PRELOAD": preload, "FAKETIME": "@" + DEPART, "TZ": "Europe/Paris",
+        # An AddressSanitizer build wants its runtime first among the preloads.
+        "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"})
     fenetre = dorvane.attends_fenetre()
     orca.attends("mercredi 21 avril 2027", "le premier focus ne dit pas la date du jour")
 
