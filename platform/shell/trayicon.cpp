@@ -158,11 +158,16 @@ TRxTrayIcon::TRxTrayIcon(QObject *owner)
     qApp->installEventFilter(this);
     GuetteLesHotes();
     const QString plateforme = QGuiApplication::platformName();
-    const bool sansTray = !HoteSniPresent()
+    const bool hoteSni = HoteSniPresent();
+    const bool sansTray = !hoteSni
         && (plateforme.startsWith(QLatin1String("wayland"))
             || (plateforme == QLatin1String("xcb") && !TrayXEmbedPresent()));
-    if (!sansTray)
+    if (!sansTray) {
+        // The icon is made at once, on the answer just had: no second round trip to the bus.
+        parSni_ = hoteSni;
+        parSniConnu_ = true;
         CreeIcone();
+    }
 }
 
 void TRxTrayIcon::GuetteLesHotes()

@@ -58,6 +58,14 @@ def lance_dorvane(programme, wayland=True, **variables):
     return processus, journal_chemin
 
 
+def rapporte_echec(erreur, journal_chemin):
+    """The failure with the end of Dorvane's log, on stderr: the exit code 1."""
+    with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
+        fin_journal = journal.read()[-2000:]
+    print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
+    return 1
+
+
 class ErreurHote(Echec):
     """The host or the item failed: a failure of the test."""
 

@@ -15,7 +15,7 @@ import glob
 import os
 import sys
 
-from hote_sni import HoteSni, ErreurHote, execute, lance_dorvane
+from hote_sni import HoteSni, ErreurHote, execute, lance_dorvane, rapporte_echec
 from tray_sni import date_longue
 
 AVANT = datetime.date(2026, 12, 15)
@@ -90,10 +90,7 @@ def principal(programme):
         print(f"{saut} ; test sauté")
         return 77
     except ErreurHote as erreur:
-        with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
-            fin_journal = journal.read()[-2000:]
-        print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
-        return 1
+        return rapporte_echec(erreur, journal_chemin)
     finally:
         if processus.poll() is None:
             processus.kill()

@@ -11,7 +11,7 @@ harness with no tray at first)
 import datetime
 import sys
 
-from hote_sni import HoteSni, ErreurHote, execute, lance_dorvane
+from hote_sni import HoteSni, ErreurHote, execute, lance_dorvane, rapporte_echec
 import harnais as h  # noqa: E402  (on the path hote_sni gives)
 from harnais import DELAI  # noqa: E402
 from tray_sni import date_longue, echec, fenetre_visible
@@ -25,10 +25,7 @@ def principal(programme):
     try:
         etapes(processus, sys.argv[2:] == ["hote-apres-watcher"])
     except h.Echec as erreur:
-        with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
-            fin_journal = journal.read()[-2000:]
-        print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
-        return 1
+        return rapporte_echec(erreur, journal_chemin)
     finally:
         if processus.poll() is None:
             processus.kill()

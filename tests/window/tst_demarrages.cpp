@@ -195,10 +195,26 @@ public:
             QStringLiteral("fr.dorvane."));
     }
 
+    // A copy's name comes a moment after its socket.
+    void AttendsUnNom()
+    {
+        const QDeadlineTimer fin(Patience);
+        while (NomsDeDorvane().isEmpty() && !fin.hasExpired())
+            QTest::qWait(5);
+    }
+
 private:
     QProcess daemon_;
     QString adresse_;
 };
+
+// The rows of a test that runs without a session bus, then on a private one.
+void LignesAvecEtSansBus()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::newRow("no session bus") << false;
+    QTest::newRow("session bus") << true;
+}
 
 // A private session bus for the rows that ask for one, none for the others.
 std::unique_ptr<BusPrive> BusSiDemande(bool bus)
@@ -406,9 +422,7 @@ void TestDemarrages::sansAffichage()
 
 void TestDemarrages::secondDemarrage_data()
 {
-    QTest::addColumn<bool>("bus");
-    QTest::newRow("no session bus") << false;
-    QTest::newRow("session bus") << true;
+    LignesAvecEtSansBus();
 }
 
 // Started again, the same copy asks the running one to show its window and ends at once, with
@@ -441,10 +455,7 @@ void TestDemarrages::secondDemarrage()
     const QStringList sockets = copie.Sockets();
     QCOMPARE(sockets.size(), 1);
     if (bus) {
-        // The name comes a moment after the socket.
-        const QDeadlineTimer fin(Patience);
-        while (session->NomsDeDorvane().isEmpty() && !fin.hasExpired())
-            QTest::qWait(5);
+        session->AttendsUnNom();
         QCOMPARE(session->NomsDeDorvane(),
                  QStringList{NomSurLeBus(copie.Ini())});
     }
@@ -473,9 +484,7 @@ void TestDemarrages::secondDemarrage()
 
 void TestDemarrages::quitter_data()
 {
-    QTest::addColumn<bool>("bus");
-    QTest::newRow("no session bus") << false;
-    QTest::newRow("session bus") << true;
+    LignesAvecEtSansBus();
 }
 
 // dorvane --quitter ends the copy of its settings file as "Fermer" does: the settings are
@@ -492,11 +501,8 @@ void TestDemarrages::quitter()
         copie.Environnement(session ? session->Adresse() : QString());
     auto premier = copie.Lance(environnement);
     QVERIFY(AttendsEcoute(copie, *premier));
-    if (bus) {
-        const QDeadlineTimer fin(Patience);
-        while (session->NomsDeDorvane().isEmpty() && !fin.hasExpired())
-            QTest::qWait(5);
-    }
+    if (bus)
+        session->AttendsUnNom();
     QVERIFY(!QFile::exists(copie.Ini()));
 
     QProcess quitte;
@@ -524,9 +530,7 @@ void TestDemarrages::quitter()
 
 void TestDemarrages::jetonsDuLanceur_data()
 {
-    QTest::addColumn<bool>("bus");
-    QTest::newRow("no session bus") << false;
-    QTest::newRow("session bus") << true;
+    LignesAvecEtSansBus();
 }
 
 // A launcher's activation token and startup id, given to a second start, reach the running
