@@ -139,7 +139,11 @@ fi
 echo "== installation"
 if ((INSTALLE)); then
     echo "installé par autopkgtest dans /usr"
-elif (($(id -u) == 0)) && ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
+# Two runs of this test on one machine (two clones, CI beside a developer) must not install and
+# remove the same system package under each other's feet: the one that holds the lock installs,
+# any other unpacks, as on a machine where Dorvane is installed already.
+elif (($(id -u) == 0)) && [[ -w /run/lock ]] && exec {verrou_apt}>/run/lock/dorvane-paquet && flock -n "$verrou_apt" &&
+    ! dpkg-query -W -f='${db:Status-Status}' dorvane 2>/dev/null | grep -qx installed; then
     PAR_APT=1
     DEBIAN_FRONTEND=noninteractive apt-get install "${attente_dpkg[@]}" -y -qq --no-install-recommends "$deb" >"$temporaire/apt.log" 2>&1 ||
         { cat "$temporaire/apt.log" >&2; echec "apt-get install du paquet a échoué"; }
