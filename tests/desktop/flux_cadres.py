@@ -1,9 +1,9 @@
-"""Dorvane under a window manager whose frame is taller than openbox's (MATE's marco, KWin): the
-client area keeps the whole layout and the frame adds to the outer size; hiding and showing
-again, folding and unfolding leave the window exactly where it was, and the saved place is
-the one it started at.
+"""Dorvane under a window manager whose frame is taller than openbox's (MATE's marco, KWin,
+GNOME Shell's mutter): the client area keeps the whole layout and the frame adds to the outer
+size; hiding and showing again, folding and unfolding leave the window exactly where it was,
+and the saved place is the one it started at.
 
-Usage: flux_cadres.py DORVANE CAPTURES marco|kwin   (exit 77 where a tool is missing)
+Usage: flux_cadres.py DORVANE CAPTURES marco|kwin|gnome   (exit 77 where a tool is missing)
 """
 import sys
 

@@ -451,12 +451,28 @@ def type_fenetre(w):
     return valeur.split(",")[0].strip().removeprefix("_NET_WM_WINDOW_TYPE_")
 
 
+def focus_clavier():
+    """The window the X server sends key presses to."""
+    sortie = _commande(["xdotool", "getwindowfocus"])
+    try:
+        return int(sortie) if sortie else None
+    except ValueError:
+        return None
+
+
 def fenetre_active():
     valeur = _propriete(None, "_NET_ACTIVE_WINDOW")
     try:
         return int(valeur.split()[-1], 16) if valeur else None
     except ValueError:
         return None
+
+
+def nom_gestionnaire():
+    """The name the running window manager gives itself ("Openbox", "GNOME Shell"), or None."""
+    w = gestionnaire()
+    valeur = _propriete(w, "_NET_WM_NAME") if w is not None else None
+    return valeur.strip('"') if valeur else None
 
 
 def gestionnaire():
@@ -644,10 +660,18 @@ def touches(w, *noms):
     types the keys (xdotool names: Escape, alt+F4, Return...) as real key presses, so the
     window manager sees its own shortcuts too. Never `xdotool key --window`: those synthetic
     events can leave a key held down in Xvfb."""
-    if gestionnaire() is not None:
-        _xdotool("windowactivate", "--sync", w)
-    else:
+    if gestionnaire() is None:
         _xdotool("windowfocus", "--sync", w)
+    elif nom_gestionnaire() == "GNOME Shell" and fenetre_active() != w:
+        # mutter's focus-stealing prevention ignores an activation request without a user
+        # time, which is all xdotool sends, so a person clicks the window instead: in its
+        # corner, where no control lies, and not on the title bar, whose click starts a move
+        # that holds the keyboard until mutter has seen the button come up.
+        clic(*point_client(w, 3, 3))
+        attends(lambda: fenetre_active() == w and focus_clavier() == w, DELAI,
+                "un clic dans la fenêtre ne lui donne pas le clavier")
+    else:
+        _xdotool("windowactivate", "--sync", w)
     _xdotool("key", "--clearmodifiers", *noms)
 
 
