@@ -52,7 +52,8 @@ test-kwin: build
 	@bash scripts/installe-dependances.sh kwin
 	$(CTEST) $(BUILD) -L kwin
 
-# The window under GNOME Shell's frame, on X11 (the shell's packages are a desktop of their own).
+# GNOME Shell: its frame on X11, and as a Wayland compositor with its AppIndicator tray (the
+# shell's packages are a desktop of their own).
 test-gnome: build
 	@bash scripts/installe-dependances.sh gnome
 	$(CTEST) $(BUILD) -L gnome

@@ -36,18 +36,25 @@ BUS = """<busconfig><type>session</type><listen>unix:dir={dossier}</listen><auth
 OBSERVATEUR = "org.kde.StatusNotifierWatcher"
 
 
-def outils_ou_saut():
-    for outil in ("sway", "swaymsg", "waybar", "dbus-daemon"):
-        if shutil.which(outil) is None:
-            raise h.Saut(f"{outil} absent")
+def outils_ou_saut_communs():
+    """What every Wayland session of these flows needs, whatever its compositor."""
+    if shutil.which("dbus-daemon") is None:
+        raise h.Saut("dbus-daemon absent")
     if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
         raise h.Saut("la plateforme Wayland de Qt absente (qt6-wayland)")
-    if os.getuid() == 0 and shutil.which("setpriv") is None:
-        raise h.Saut("setpriv absent (sway refuse de tourner en root)")
     try:
         import dbus  # noqa: F401
     except ImportError:
         raise h.Saut("module Python dbus absent (python3-dbus)") from None
+
+
+def outils_ou_saut():
+    outils_ou_saut_communs()
+    for outil in ("sway", "swaymsg", "waybar"):
+        if shutil.which(outil) is None:
+            raise h.Saut(f"{outil} absent")
+    if os.getuid() == 0 and shutil.which("setpriv") is None:
+        raise h.Saut("setpriv absent (sway refuse de tourner en root)")
 
 
 def termine(processus):
@@ -68,7 +75,7 @@ class Session:
         self.dossier = dossier
         self.processus = []
         self.barre = None
-        self.bus_pid = None
+        self.bus_pids = []
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SWAYSOCK",
                                  "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
@@ -77,32 +84,49 @@ class Session:
     def chemin(self, *parties):
         return os.path.join(self.dossier, *parties)
 
+    def _bus(self, genre, dossier):
+        """A private bus of that type listening in dossier; its address."""
+        os.mkdir(dossier, 0o700)
+        conf = self.chemin(f"bus-{genre}.conf")
+        with open(conf, "w", encoding="utf-8") as f:
+            f.write(BUS.format(dossier=dossier).replace("<type>session</type>",
+                                                        f"<type>{genre}</type>"))
+        sortie = subprocess.run(["dbus-daemon", f"--config-file={conf}", "--fork",
+                                 "--print-address=1", "--print-pid=1"],
+                                capture_output=True, text=True, check=False)
+        lignes = sortie.stdout.split()
+        if sortie.returncode != 0 or len(lignes) < 2:
+            raise h.Echec(f"dbus-daemon ({genre}) ne démarre pas : {sortie.stderr}")
+        self.bus_pids.append(int(lignes[1]))
+        return lignes[0]
+
+    def demarre_bus(self):
+        """The session bus, its runtime folder and the session's own settings folders."""
+        execution = self.chemin("run")
+        adresse = self._bus("session", execution)
+        # The session's services write their settings and caches into folders of its own.
+        for nom in ("config", "cache", "data"):
+            os.mkdir(self.chemin(nom), 0o700)
+        self.env.update(XDG_RUNTIME_DIR=execution, DBUS_SESSION_BUS_ADDRESS=adresse,
+                        HOME=self.dossier, XDG_CONFIG_HOME=self.chemin("config"),
+                        XDG_CACHE_HOME=self.chemin("cache"), XDG_DATA_HOME=self.chemin("data"))
+        import dbus
+        self.dbus = dbus.bus.BusConnection(adresse)
+
+    def demarre_bus_systeme(self):
+        """A system bus for the compositor alone (GNOME Shell will not run without one)."""
+        return self._bus("system", self.chemin("systeme-run"))
+
     def demarre(self):
         execution_sway = self.chemin("sway-run")
-        execution = self.chemin("run")
-        for dossier in (execution_sway, execution):
-            os.mkdir(dossier, 0o700)
+        os.mkdir(execution_sway, 0o700)
         with open(self.chemin("sway.conf"), "w", encoding="utf-8") as f:
             f.write(CONFIG_SWAY)
         with open(self.chemin("waybar.json"), "w", encoding="utf-8") as f:
             json.dump(CONFIG_BARRE, f)
         with open(self.chemin("waybar.css"), "w", encoding="utf-8") as f:
             f.write("* { font-family: DejaVu Sans; font-size: 12px; }\n")
-        with open(self.chemin("bus.conf"), "w", encoding="utf-8") as f:
-            f.write(BUS.format(dossier=execution))
-        sortie = subprocess.run(["dbus-daemon", f"--config-file={self.chemin('bus.conf')}",
-                                 "--fork", "--print-address=1", "--print-pid=1"],
-                                capture_output=True, text=True, check=False)
-        lignes = sortie.stdout.split()
-        if sortie.returncode != 0 or len(lignes) < 2:
-            raise h.Echec(f"dbus-daemon ne démarre pas : {sortie.stderr}")
-        self.bus_pid = int(lignes[1])
-        # The session's services write their settings and caches into folders of its own.
-        for nom in ("config", "cache", "data"):
-            os.mkdir(self.chemin(nom), 0o700)
-        self.env.update(XDG_RUNTIME_DIR=execution, DBUS_SESSION_BUS_ADDRESS=lignes[0],
-                        HOME=self.dossier, XDG_CONFIG_HOME=self.chemin("config"),
-                        XDG_CACHE_HOME=self.chemin("cache"), XDG_DATA_HOME=self.chemin("data"))
+        self.demarre_bus()
 
         env_sway = dict(self.env, XDG_RUNTIME_DIR=execution_sway, HOME=self.dossier,
                         WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
@@ -125,8 +149,6 @@ class Session:
         # The root of the session reaches the compositor by its socket's full path.
         self.env.update(WAYLAND_DISPLAY=os.path.join(execution_sway, "wayland-1"),
                         SWAYSOCK=prises()[0], XDG_SESSION_TYPE="wayland")
-        import dbus
-        self.dbus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
 
     def lance(self, nom, commande, env):
         journal = open(self.chemin(f"{nom}.log"), "ab")
@@ -203,7 +225,8 @@ class Session:
         """The bar's item of the process pid, as (service, path), or None."""
         import dbus
         for element in self.elements_barre() or []:
-            service, _, chemin = element.partition("/")
+            # "service/path" (KDE's watcher, waybar's) or "service@path" (GNOME's AppIndicator).
+            service, _, chemin = element.replace("@/", "/", 1).partition("/")
             try:
                 proprietaire = service if service.startswith(":") \
                     else self.dbus.get_name_owner(service)
@@ -236,9 +259,9 @@ class Session:
     def arrete(self):
         for processus in reversed(self.processus):
             termine(processus)
-        if self.bus_pid:
+        for pid in self.bus_pids:
             try:
-                os.kill(self.bus_pid, 15)
+                os.kill(pid, 15)
             except ProcessLookupError:
                 pass
 
@@ -309,6 +332,11 @@ def parcours(binaire, session):
               f"{[(e, n.get('visible')) for e, n in session.fenetres(dorvane.pid)]}")
 
     print("== dorvane --quitter enregistre et termine, la place enregistrée intacte", flush=True)
+    quitte_en_gardant_la_place(session, programme, dorvane, ini)
+
+
+def quitte_en_gardant_la_place(session, programme, dorvane, ini):
+    """dorvane --quitter ends the running copy, which saves with the position keys untouched."""
     quitter = session.dorvane(programme, "--quitter")
     try:
         code = quitter.wait(timeout=PLAFOND)
