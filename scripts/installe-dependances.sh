@@ -32,8 +32,8 @@ declare -A groupes=(
     # whose clocks change at midnight; MATE's window manager (a tall frame) and a Wayland
     # compositor with Qt's Wayland platform; sway with waybar, a Wayland desktop with a tray; the
     # Orca screen reader with its speech server and a French voice (espeak-ng), whose speech the
-    # tests read from Orca's log.
-    [tests]="clang libclang-rt-14-dev desktop-file-utils
+    # tests read from Orca's log; gdb, for where a program that hangs stands when a test fails.
+    [tests]="clang libclang-rt-14-dev desktop-file-utils gdb
         python3-icalendar python3-dbus python3-gi at-spi2-core python3-pyatspi gir1.2-atspi-2.0
         dbus-daemon lintian appstream faketime tzdata devscripts autopkgtest
         qt6ct adwaita-qt6

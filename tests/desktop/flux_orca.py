@@ -14,10 +14,13 @@ known beforehand.
 Usage: flux_orca.py DORVANE CAPTURES   (exit 77 where Orca, speech-dispatcher, faketime or a
 desktop tool is missing)
 """
+import fcntl
 import os
 import re
 import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 import harnais as h
@@ -176,5 +179,21 @@ def parcours(flux):
     h.ferme_par_le_menu(dorvane)
 
 
+def tour_d_orca():
+    """Orca runs once per user on the whole machine (at start it looks for any process of the
+    user's named orca, whatever its display, and gives up): two test runs on one machine take
+    turns, and a screen reader the user runs is left alone. The turn lasts as long as this
+    process. False where the user's own Orca is running."""
+    dossier = "/run/lock" if os.access("/run/lock", os.W_OK) else tempfile.gettempdir()
+    verrou = os.open(os.path.join(dossier, f"dorvane-orca-{os.getuid()}"),
+                     os.O_WRONLY | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    fcntl.flock(verrou, fcntl.LOCK_EX)
+    return subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                          capture_output=True, check=False).returncode != 0
+
+
 if __name__ == "__main__":
+    if not tour_d_orca():
+        print("Orca tourne déjà pour cet utilisateur, hors de ce test ; test sauté")
+        sys.exit(77)
     sys.exit(Flux("flux_orca", sys.argv[1], sys.argv[2]).run(parcours))

@@ -720,7 +720,11 @@ def ferme_menu_ailleurs(programme):
 def _pyatspi():
     import gi
     gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
     import pyatspi
+    # libatspi gives an application 0.8 s to answer a call, which a loaded machine exceeds: a
+    # question to the program gets the ceiling of every other wait instead.
+    Atspi.set_timeout(int(DELAI * 1000), int(DELAI * 1000))
     return pyatspi
 
 

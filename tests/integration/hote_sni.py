@@ -7,6 +7,7 @@ Imported by the tests; run alone (python3 hote_sni.py) it serves until interrupt
 items that come and go.
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -58,11 +59,29 @@ def lance_dorvane(programme, wayland=True, **variables):
     return processus, journal_chemin
 
 
-def rapporte_echec(erreur, journal_chemin):
-    """The failure with the end of Dorvane's log, on stderr: the exit code 1."""
+def rapporte_echec(erreur, journal_chemin, processus=None):
+    """The failure with the end of Dorvane's log, on stderr: the exit code 1. With the process
+    still running, also its windows and, where gdb is there, where each of its threads stands:
+    a start that never shows its window leaves nothing in the log."""
     with open(journal_chemin, encoding="utf-8", errors="replace") as journal:
         fin_journal = journal.read()[-2000:]
     print(f"ÉCHEC : {erreur}\n--- journal de Dorvane :\n{fin_journal}", file=sys.stderr)
+    if processus is None or processus.poll() is not None:
+        return 1
+    fenetres = subprocess.run(["xdotool", "search", "--pid", str(processus.pid)],
+                              capture_output=True, text=True, check=False).stdout.split()
+    print("--- fenêtres de Dorvane :", file=sys.stderr)
+    for w in fenetres:
+        etat = subprocess.run(["xwininfo", "-id", w], capture_output=True, text=True,
+                              check=False).stdout
+        resume = [ligne.strip() for ligne in etat.splitlines()
+                  if "xwininfo:" in ligne or "Map State" in ligne or "Width" in ligne]
+        print(f"{w} : {' ; '.join(resume)}", file=sys.stderr)
+    if shutil.which("gdb"):
+        piles = subprocess.run(["gdb", "-p", str(processus.pid), "-batch", "-ex",
+                                "thread apply all bt 25"], capture_output=True, text=True,
+                               check=False, timeout=DELAI)
+        print(f"--- piles de Dorvane :\n{piles.stdout[-6000:]}", file=sys.stderr)
     return 1
 
 

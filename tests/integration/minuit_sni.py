@@ -90,7 +90,7 @@ def principal(programme):
         print(f"{saut} ; test sauté")
         return 77
     except ErreurHote as erreur:
-        return rapporte_echec(erreur, journal_chemin)
+        return rapporte_echec(erreur, journal_chemin, processus)
     finally:
         if processus.poll() is None:
             processus.kill()

@@ -25,7 +25,7 @@ def principal(programme):
     try:
         etapes(processus, sys.argv[2:] == ["hote-apres-watcher"])
     except h.Echec as erreur:
-        return rapporte_echec(erreur, journal_chemin)
+        return rapporte_echec(erreur, journal_chemin, processus)
     finally:
         if processus.poll() is None:
             processus.kill()
