@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # What an install puts in place, and nothing else.
 PROGRAMMES := dorvane dorvane-feries documentation
 
-.PHONY: deps build programmes run test test-asan test-kwin test-sway install uninstall package clean
+.PHONY: deps build programmes run test test-asan test-kwin test-plasma test-sway install uninstall package clean
 
 deps:
 	@bash scripts/installe-dependances.sh
@@ -37,7 +37,7 @@ run: programmes
 CTEST = ctest --output-on-failure --test-dir
 test: build
 	$(CTEST) $(BUILD) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD) -L desktop -LE kwin
+	$(CTEST) $(BUILD) -L desktop -LE "kwin|plasma"
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
@@ -45,12 +45,17 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	$(CTEST) $(BUILD_ASAN) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD_ASAN) -L desktop -LE kwin
+	$(CTEST) $(BUILD_ASAN) -L desktop -LE "kwin|plasma"
 
 # The window under KWin's frame: KDE's packages are too many for every make test.
 test-kwin: build
 	@bash scripts/installe-dependances.sh kwin
 	$(CTEST) $(BUILD) -L kwin
+
+# Dorvane's icon in KDE Plasma's own panel: more packages again than KWin alone.
+test-plasma: build
+	@bash scripts/installe-dependances.sh plasma
+	$(CTEST) $(BUILD) -L plasma
 
 # sway with waybar alone (make test runs it too).
 test-sway: build

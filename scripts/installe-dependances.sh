@@ -8,6 +8,7 @@
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
+#   plasma        KDE Plasma's panel and its system tray under KWin (make test-plasma)
 #   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
 # Without a group: construction, paquet, execution and tests.
 set -euo pipefail
@@ -43,6 +44,10 @@ declare -A groupes=(
         sway waybar"
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
+    # KDE Plasma's own panel as the tray host: plasmashell and its system tray (plasma-workspace),
+    # the desktop layout that gives a fresh profile a panel (plasma-desktop), kded5, which serves
+    # the StatusNotifierWatcher; under KWin. Some 370 packages, kept out of make test.
+    [plasma]="kwin-x11 kwin-style-breeze plasma-workspace plasma-desktop kded5"
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
     [gnome]="gnome-shell gnome-shell-extension-appindicator"
@@ -56,7 +61,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, gnome)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, plasma, gnome)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true
