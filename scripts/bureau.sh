@@ -1,8 +1,9 @@
 # shellcheck shell=bash disable=SC2034  # variables set here are read by the sourcing scripts
 # A private virtual desktop for driving Dorvane from outside: an X server, its own D-Bus session,
 # a window manager, an XEmbed tray host (or KDE Plasma's panel) and, if asked, the accessibility
-# bus, all started by PID and ended by PID. The desktop tests drive it from Python (tests/desktop/harnais.py, through
-# bureau_service); make run and make bench source it for the few helpers below.
+# bus, all started by PID and ended by PID. The desktop tests drive it from Python
+# (tests/desktop/harnais.py, through bureau_service); make run and make bench source it for the
+# few helpers below.
 #
 #   source scripts/bureau.sh
 #   bureau_demarre                  # ends everything by itself when the script exits
@@ -44,8 +45,7 @@ _BUREAU_BUS_SYSTEME=0       # GNOME Shell will not start without a system bus
 BUREAU_ADRESSE_BUS_SYSTEME=""
 BUREAU_TABLEAU=trayer       # the tray host: trayer, or plasma (plasmashell's panel)
 BUREAU_PID_KDED=""
-# Plasma's processes believe they run in a KDE session (kded5 loads its session modules, the
-# StatusNotifierWatcher among them, only then) and keep their files in a home of the desktop's.
+# Plasma's processes keep their files in a home of the desktop's.
 _BUREAU_ENV_KDE=()
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
@@ -395,7 +395,8 @@ bureau_demarre()
 
     # Nothing of the caller's session may leak in: another display, a session manager, a
     # settings folder, a Wayland compositor.
-    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME DESKTOP_SESSION XDG_CURRENT_DESKTOP
+    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME DESKTOP_SESSION XDG_CURRENT_DESKTOP \
+        KDE_FULL_SESSION KDE_SESSION_VERSION
     mkdir -m 700 "$BUREAU_DOSSIER/run" "$BUREAU_DOSSIER/config" "$BUREAU_DOSSIER/cache" "$BUREAU_DOSSIER/data"
     export XDG_RUNTIME_DIR="$BUREAU_DOSSIER/run" XDG_CONFIG_HOME="$BUREAU_DOSSIER/config"
     export XDG_CACHE_HOME="$BUREAU_DOSSIER/cache" XDG_DATA_HOME="$BUREAU_DOSSIER/data"
@@ -403,8 +404,10 @@ bureau_demarre()
 
     if [[ $BUREAU_TABLEAU == plasma ]]; then
         mkdir -m 700 "$BUREAU_DOSSIER/home"
-        _BUREAU_ENV_KDE=(HOME="$BUREAU_DOSSIER/home" KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
-            XDG_CURRENT_DESKTOP=KDE)
+        _BUREAU_ENV_KDE=(HOME="$BUREAU_DOSSIER/home")
+        # What a Plasma session tells every program it starts: kded5 loads its session modules,
+        # the StatusNotifierWatcher among them, only then, and Qt takes KDE's settings.
+        export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
     fi
 
     _bureau_xvfb
