@@ -1,13 +1,13 @@
 """Dorvane on KDE Plasma 5.27 (X11) with Plasma's own panel as the tray host: plasmashell's
 system tray, kded5's StatusNotifierWatcher, KWin. The icon shows in the panel's tray when
 Dorvane starts after the panel, after the panel restarts, before the panel and in the same
-instant as the panel; its tip (read as the panel reads it) gives today's date; a click on the
-icon in the panel shows the window with the designed client area under KWin's frame, and hiding
-and showing it again never moves it; the panel's menu for the icon holds Dorvane's entries and
-its "Fermer" ends Dorvane.
+instant as the panel; its tip gives today's date, read as the panel reads it and as the panel
+shows it under the pointer; a click on the icon in the panel shows the window with the designed
+client area under KWin's frame, and hiding and showing it again never moves it; the panel's
+menu for the icon holds Dorvane's entries and its "Fermer" ends Dorvane.
 
-The panel is read as a screen reader reads it (AT-SPI) to find the icon, and clicked as a person
-clicks; only the tip is read over D-Bus, as the panel itself reads it.
+The panel is read as a screen reader reads it (AT-SPI) to find the icon, its tip and its menu,
+and clicked as a person clicks; the tip is also read over D-Bus, as the panel itself reads it.
 
 Usage: flux_plasma.py DORVANE CAPTURES   (exit 77 where Plasma or a tool is missing)
 """
@@ -34,12 +34,21 @@ def date_bulle(jour):
 
 # --- The panel as a screen reader sees it ------------------------------------------------------
 
+def fenetres_du_panneau(bureau):
+    """plasmashell's shown windows as AT-SPI sees them; none while it starts or ends."""
+    from gi.repository import GLib
+    try:
+        return h.fenetres_accessibles(bureau.pids["barre"])
+    except GLib.Error:
+        return []
+
+
 def icone_panneau(bureau):
     """Dorvane's button in the panel's tray, or None. The task manager has a button of the same
     name for the shown window: the tray's stands in the row of the tray's expander, at its
     height."""
     from gi.repository import GLib
-    for racine in h._racines(bureau.pids["barre"]):
+    for racine in fenetres_du_panneau(bureau):
         try:
             boutons = h.controles(racine, "PUSH_BUTTON")
             expanseur = next((b for b in boutons if b.name == EXPANSEUR), None)
@@ -106,6 +115,32 @@ def bulle(dorvane):
     except GLib.Error:  # an item that has just left the bus
         return None
     return None
+
+
+def bulle_montree(bureau, attendues):
+    """The text of the tip the panel shows, when its first line is one of attendues: a label
+    of one of plasmashell's shown windows."""
+    from gi.repository import GLib
+    for racine in fenetres_du_panneau(bureau):
+        try:
+            for etiquette in h.controles(racine, "LABEL"):
+                if etiquette.name.split("\n")[0] in attendues:
+                    return etiquette.name
+        except GLib.Error:  # a tip that has just closed
+            continue
+    return None
+
+
+def verifie_survol(bureau, dorvane):
+    """The pointer rests on the icon in the panel: the panel's tip gives today's date."""
+    h.survole(*h.centre_objet(attends_icone_panneau(bureau, dorvane, "survol")))
+    avant = datetime.date.today()
+    attendues = {date_bulle(avant), date_bulle(avant + datetime.timedelta(days=1))}
+    texte = h.attends(lambda: bulle_montree(bureau, attendues), h.DELAI,
+                      "le panneau ne montre pas de bulle commençant par "
+                      f"« {date_bulle(avant)} » quand le pointeur est sur l'icône")
+    print(f"   bulle montrée par le panneau : {texte!r}", flush=True)
+    h.pointeur_ailleurs()
 
 
 def verifie_bulle(dorvane, etape):
@@ -175,7 +210,11 @@ def parcours(flux):
     verifie_bulle(dorvane, "après le panneau")
     flux.capture("icone")
 
-    flux.etape("un clic sur l'icône du panneau montre la fenêtre, 498 x 229 sous le cadre de KWin")
+    flux.etape("le pointeur sur l'icône : la bulle du panneau donne la date du jour")
+    verifie_survol(bureau, dorvane)
+
+    flux.etape("un clic sur l'icône du panneau montre la fenêtre, 498 x 229 sous le cadre "
+               "de KWin")
     fenetre, exterieure = montre_par_le_panneau(flux, dorvane, "premier clic")
     print(f"   cadre (gauche, droite, haut, bas) : {h.cadre(fenetre)}, fenêtre "
           f"{h.geometrie(fenetre)}", flush=True)
@@ -192,7 +231,7 @@ def parcours(flux):
                       f"{h.geometrie_exterieure(fenetre)}")
 
     flux.etape("le menu de l'icône dans le panneau porte les entrées de Dorvane")
-    h._MENUS.oublie()
+    h.oublie_menu()
     clic_icone_panneau(bureau, dorvane, bouton=3)
     h.attends(menu_du_panneau, h.DELAI, "le panneau n'ouvre pas de menu pour l'icône")
     entrees = h.attends(lambda: [o.name for o in h.entrees_menu()] == MENU
@@ -213,7 +252,7 @@ def parcours(flux):
     montre_par_le_panneau(flux, dorvane, "panneau redémarré")
 
     flux.etape("« Fermer » du menu du panneau termine Dorvane, l'icône s'en va")
-    h._MENUS.oublie()
+    h.oublie_menu()
     clic_icone_panneau(bureau, dorvane, bouton=3)
     h.attends(menu_du_panneau, h.DELAI, "le panneau n'ouvre pas de menu pour l'icône")
     h.clic_menu("Fermer")

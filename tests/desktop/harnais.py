@@ -875,6 +875,12 @@ class _MenusMontres:
 _MENUS = _MenusMontres()
 
 
+def oublie_menu():
+    """Forgets the menu shown last: entrees_menu() then reads the next one announced (a tray
+    host's own menu, opened by a click in its panel)."""
+    _MENUS.oublie()
+
+
 def entrees_menu():
     """The entries of the popup menu shown last, top to bottom, separators left out; their
     names drop the mnemonic's &. Needs Bureau(accessibilite=True)."""
