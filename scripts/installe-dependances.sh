@@ -44,10 +44,11 @@ declare -A groupes=(
         sway waybar"
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
-    # KDE Plasma's own panel as the tray host: plasmashell and its system tray (plasma-workspace),
-    # the desktop layout that gives a fresh profile a panel (plasma-desktop), kded5, which serves
-    # the StatusNotifierWatcher; under KWin. Some 370 packages, kept out of make test.
-    [plasma]="kwin-x11 kwin-style-breeze plasma-workspace plasma-desktop kded5"
+    # KDE Plasma's own panel as the tray host, under KWin: plasmashell with its system tray and
+    # kded5, which serves the StatusNotifierWatcher (plasma-workspace), and the desktop shell
+    # whose layout gives a fresh profile a panel (plasma-desktop-data: the shell without
+    # plasma-desktop's settings modules). Some 360 packages, kept out of make test.
+    [plasma]="kwin-x11 kwin-style-breeze plasma-workspace kded5 plasma-desktop-data"
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
     [gnome]="gnome-shell gnome-shell-extension-appindicator"
