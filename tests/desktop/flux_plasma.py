@@ -181,11 +181,16 @@ def demarre_avant(dorvane):
               "Dorvane ne prend pas le nom de son instance sur le bus")
 
 
+def fenetre_montree(dorvane):
+    w = dorvane.fenetre()
+    return w if w is not None and h.etat_carte(w) == "IsViewable" else None
+
+
 def montre_par_le_panneau(flux, dorvane, etape):
     """A click on the icon in the panel shows the window, with the whole client area under
     KWin's frame, its frame's corner where the settings file puts it."""
     h.CHRONO.mesure(lambda: clic_icone_panneau(flux.bureau, dorvane),
-                    lambda: dorvane.vivant_ou_echec(etape) or dorvane._montree("Dorvane"),
+                    lambda: dorvane.vivant_ou_echec(etape) or fenetre_montree(dorvane),
                     f"{etape} : un clic sur l'icône du panneau ne montre pas la fenêtre")
     fenetre = dorvane.fenetre()
     gauche, droite, haut, bas = h.attends(lambda: h.cadre(fenetre) != (0, 0, 0, 0)
