@@ -1,8 +1,9 @@
 # shellcheck shell=bash disable=SC2034  # variables set here are read by the sourcing scripts
 # A private virtual desktop for driving Dorvane from outside: an X server, its own D-Bus session,
-# a window manager, an XEmbed tray host and, if asked, the accessibility bus, all started by PID
-# and ended by PID. The desktop tests drive it from Python (tests/desktop/harnais.py, through
-# bureau_service); make run and make bench source it for the few helpers below.
+# a window manager, an XEmbed tray host (or KDE Plasma's panel) and, if asked, the accessibility
+# bus, all started by PID and ended by PID. The desktop tests drive it from Python
+# (tests/desktop/harnais.py, through bureau_service); make run and make bench source it for the
+# few helpers below.
 #
 #   source scripts/bureau.sh
 #   bureau_demarre                  # ends everything by itself when the script exits
@@ -25,6 +26,7 @@ _BUREAU_ICI=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # bureau_demarre ends the test as skipped (77). scripts/installe-dependances.sh installs them.
 BUREAU_OUTILS=(Xvfb xauth mcookie xdpyinfo xdotool xwininfo xprop import convert dbus-daemon openbox trayer python3)
 BUREAU_LANCEUR_ACCESSIBILITE=/usr/libexec/at-spi-bus-launcher
+BUREAU_ACTIVITES=/usr/lib/$(uname -m)-linux-gnu/libexec/kactivitymanagerd
 BUREAU_DOSSIER=""           # private folder: X authority, bus socket, logs, program copies
 BUREAU_AFFICHAGE=""         # ":N"
 BUREAU_PIDS=()              # every process started here, in start order
@@ -41,6 +43,10 @@ _BUREAU_SERVI=0
 BUREAU_GESTIONNAIRE=(openbox)
 _BUREAU_BUS_SYSTEME=0       # GNOME Shell will not start without a system bus
 BUREAU_ADRESSE_BUS_SYSTEME=""
+BUREAU_TABLEAU=trayer       # the tray host: trayer, or plasma (plasmashell's panel)
+BUREAU_PID_KDED=""
+# Plasma's processes keep their files in a home of the desktop's.
+_BUREAU_ENV_KDE=()
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
 outils_ou_saut()
@@ -263,6 +269,13 @@ _bureau_gnome_pret()
         grep -q 'boolean false'
 }
 
+_bureau_kwin()
+{
+    # No GPU here: KWin's Qt Quick parts (its outline, its OSD) draw in software.
+    export QT_QUICK_BACKEND=software
+    BUREAU_GESTIONNAIRE=(kwin_x11 --replace)
+}
+
 gestionnaire_pret()
 {
     [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
@@ -277,11 +290,53 @@ barre_prete()
 
 _bureau_barre()
 {
+    if [[ $BUREAU_TABLEAU == plasma ]]; then
+        _bureau_panneau_plasma
+        return
+    fi
     local options=(--edge bottom --align right --widthtype request --height 24)
     ((_BUREAU_AVEC_GESTIONNAIRE)) || options+=(--SetDockType false)
     _bureau_demarre_processus trayer trayer "${options[@]}"
     BUREAU_PID_BARRE=$BUREAU_DERNIER_PID
     attends_que "$BUREAU_DELAI" "trayer ne crée pas sa barre" _bureau_pret "$BUREAU_PID_BARRE" trayer barre_prete
+}
+
+# The services a Plasma session has from its start on, before the panel and whatever it starts:
+# kded5 serves org.kde.StatusNotifierWatcher; plasmashell refuses to load its shell without the
+# activity manager (which the bus would activate in a real session; ours activates nothing).
+_bureau_services_plasma()
+{
+    _bureau_demarre_processus kded5 env "${_BUREAU_ENV_KDE[@]}" kded5
+    BUREAU_PID_KDED=$BUREAU_DERNIER_PID
+    attends_que "$BUREAU_DELAI" "kded5 ne sert pas org.kde.StatusNotifierWatcher" \
+        _bureau_pret "$BUREAU_PID_KDED" kded5 nom_sur_le_bus org.kde.StatusNotifierWatcher
+    _bureau_demarre_processus kactivitymanagerd env "${_BUREAU_ENV_KDE[@]}" "$BUREAU_ACTIVITES"
+    attends_que "$BUREAU_DELAI" "kactivitymanagerd ne sert pas org.kde.ActivityManager" \
+        _bureau_pret "$BUREAU_DERNIER_PID" kactivitymanagerd nom_sur_le_bus org.kde.ActivityManager
+}
+
+# nom_sur_le_bus NOM : NOM has an owner on the session bus.
+nom_sur_le_bus()
+{
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# Plasma's panel serves once its system tray has registered as the watcher's host (under the
+# name org.kde.StatusNotifierHost-PID) and the panel is on the screen.
+_bureau_panneau_pret()
+{
+    nom_sur_le_bus "org.kde.StatusNotifierHost-$1" && python3 "$_BUREAU_ICI/fenetres.py" panneau
+}
+
+# plasmashell from a fresh profile: the desktop layout of plasma-desktop's shell package gives
+# it a panel along the bottom with the system tray.
+_bureau_panneau_plasma()
+{
+    _bureau_demarre_processus plasmashell env "${_BUREAU_ENV_KDE[@]}" plasmashell --no-respawn
+    BUREAU_PID_BARRE=$BUREAU_DERNIER_PID
+    attends_que "$BUREAU_DELAI" "plasmashell ne montre pas son panneau avec sa zone de notification" \
+        _bureau_pret "$BUREAU_PID_BARRE" plasmashell _bureau_panneau_pret "$BUREAU_PID_BARRE"
 }
 
 # bureau_demarre [--sans-bus] [--sans-gestionnaire] [--sans-barre] [--accessibilite]
@@ -292,6 +347,8 @@ _bureau_barre()
 #   --gestionnaire=kwin   KDE's KWin (a title bar of 41 pixels, no side edges)
 #   --gestionnaire=gnome  GNOME Shell's mutter (a title bar of 37 pixels), with a private system
 #                         bus of its own
+#   --tableau=plasma      KDE Plasma's panel (plasmashell, with kded5's StatusNotifierWatcher)
+#                         as the tray host instead of trayer, under KWin unless told otherwise
 #   --accessibilite       the accessibility bus that a GNOME or KDE session starts for screen
 #                         readers (AT-SPI), on the private session bus
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
@@ -300,9 +357,10 @@ _bureau_barre()
 # shellcheck disable=SC2120  # every option is optional
 bureau_demarre()
 {
-    local bus=1 barre=1 accessibilite=0 option
+    local bus=1 barre=1 accessibilite=0 option gestionnaire_choisi=0
     _BUREAU_AVEC_GESTIONNAIRE=1
     for option in "$@"; do
+        [[ $option == --gestionnaire=* ]] && gestionnaire_choisi=1
         case $option in
         --sans-bus) bus=0 ;;
         --accessibilite) accessibilite=1 ;;
@@ -310,17 +368,21 @@ bureau_demarre()
         --sans-barre) barre=0 ;;
         --gestionnaire=openbox) BUREAU_GESTIONNAIRE=(openbox) ;;
         --gestionnaire=marco) BUREAU_GESTIONNAIRE=(marco --no-composite --replace) ;;
-        --gestionnaire=kwin)
-            # No GPU here: KWin's Qt Quick parts (its outline, its OSD) draw in software.
-            export QT_QUICK_BACKEND=software
-            BUREAU_GESTIONNAIRE=(kwin_x11 --replace) ;;
+        --gestionnaire=kwin) _bureau_kwin ;;
         --gestionnaire=gnome)
             _BUREAU_BUS_SYSTEME=1
             BUREAU_GESTIONNAIRE=(gnome-shell --x11 --replace) ;;
+        --tableau=plasma) BUREAU_TABLEAU=plasma ;;
         *) echec "bureau_demarre : option inconnue $option" ;;
         esac
     done
     [[ -z $BUREAU_DOSSIER ]] || echec "bureau_demarre : un bureau tourne déjà ($BUREAU_AFFICHAGE)"
+    if [[ $BUREAU_TABLEAU == plasma ]]; then
+        # Plasma runs under KWin; its panel needs the session bus for everything it shows.
+        ((gestionnaire_choisi)) || _bureau_kwin
+        ((bus)) || echec "bureau_demarre : --tableau=plasma demande le bus de session"
+        outils_ou_saut kded5 plasmashell "$BUREAU_ACTIVITES"
+    fi
     outils_ou_saut "${BUREAU_OUTILS[@]}"
     ((!accessibilite)) || outils_ou_saut "$BUREAU_LANCEUR_ACCESSIBILITE"
     outils_ou_saut "${BUREAU_GESTIONNAIRE[0]}"
@@ -333,11 +395,20 @@ bureau_demarre()
 
     # Nothing of the caller's session may leak in: another display, a session manager, a
     # settings folder, a Wayland compositor.
-    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME DESKTOP_SESSION XDG_CURRENT_DESKTOP
+    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME DESKTOP_SESSION XDG_CURRENT_DESKTOP \
+        KDE_FULL_SESSION KDE_SESSION_VERSION
     mkdir -m 700 "$BUREAU_DOSSIER/run" "$BUREAU_DOSSIER/config" "$BUREAU_DOSSIER/cache" "$BUREAU_DOSSIER/data"
     export XDG_RUNTIME_DIR="$BUREAU_DOSSIER/run" XDG_CONFIG_HOME="$BUREAU_DOSSIER/config"
     export XDG_CACHE_HOME="$BUREAU_DOSSIER/cache" XDG_DATA_HOME="$BUREAU_DOSSIER/data"
     export QT_QPA_PLATFORM=xcb
+
+    if [[ $BUREAU_TABLEAU == plasma ]]; then
+        mkdir -m 700 "$BUREAU_DOSSIER/home"
+        _BUREAU_ENV_KDE=(HOME="$BUREAU_DOSSIER/home")
+        # What a Plasma session tells every program it starts: kded5 loads its session modules,
+        # the StatusNotifierWatcher among them, only then, and Qt takes KDE's settings.
+        export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
+    fi
 
     _bureau_xvfb
     if ((bus)); then
@@ -359,11 +430,15 @@ bureau_demarre()
         attends_que "$BUREAU_DELAI" "${BUREAU_GESTIONNAIRE[0]} ne prend pas l'écran $BUREAU_AFFICHAGE" \
             _bureau_pret "$BUREAU_PID_GESTIONNAIRE" "${BUREAU_GESTIONNAIRE[0]}" "$pret"
     fi
-    ((barre)) && _bureau_barre
     if ((accessibilite)); then
         ((bus)) || echec "bureau_demarre : --accessibilite demande le bus de session"
         _bureau_accessibilite
+        # Qt Quick builds its accessible tree only for a reader known at its start: the panel's
+        # buttons are then read as a screen reader reads them.
+        _BUREAU_ENV_KDE+=(QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
     fi
+    [[ $BUREAU_TABLEAU == plasma ]] && _bureau_services_plasma
+    ((barre)) && _bureau_barre
     _bureau_note "bureau prêt sur $BUREAU_AFFICHAGE ($BUREAU_DOSSIER)"
 }
 
@@ -402,6 +477,7 @@ bureau_arrete()
     rm -rf "$BUREAU_DOSSIER"
     BUREAU_DOSSIER="" BUREAU_AFFICHAGE=""
     BUREAU_PID_XVFB="" BUREAU_PID_BUS="" BUREAU_PID_GESTIONNAIRE="" BUREAU_PID_BARRE=""
+    BUREAU_PID_KDED=""
     return 0
 }
 
@@ -417,6 +493,10 @@ redemarre_barre()
 
 _bureau_sans_barre()
 {
+    if [[ $BUREAU_TABLEAU == plasma ]]; then
+        ! python3 "$_BUREAU_ICI/fenetres.py" panneau
+        return
+    fi
     ! xdotool search --classname '^trayer$' >/dev/null 2>&1 && ! python3 "$_BUREAU_ICI/fenetres.py" barre
 }
 

@@ -8,6 +8,7 @@
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
+#   plasma        KDE Plasma's panel and its system tray under KWin (make test-plasma)
 #   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
 # Without a group: construction, paquet, execution and tests.
 set -euo pipefail
@@ -43,6 +44,11 @@ declare -A groupes=(
         sway waybar"
     # KWin and its Breeze frame: some 140 packages of KDE, kept out of make test.
     [kwin]="kwin-x11 kwin-style-breeze"
+    # KDE Plasma's own panel as the tray host, under KWin: plasmashell with its system tray and
+    # kded5, which serves the StatusNotifierWatcher (plasma-workspace), and the desktop shell
+    # whose layout gives a fresh profile a panel (plasma-desktop-data: the shell without
+    # plasma-desktop's settings modules). Some 360 packages, kept out of make test.
+    [plasma]="kwin-x11 kwin-style-breeze plasma-workspace kded5 plasma-desktop-data"
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
     [gnome]="gnome-shell gnome-shell-extension-appindicator"
@@ -56,7 +62,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, gnome)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, plasma, gnome)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

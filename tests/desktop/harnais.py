@@ -164,7 +164,8 @@ class Bureau:
 
     courant = None
 
-    def __init__(self, gestionnaire=True, bus=True, barre=True, accessibilite=False):
+    def __init__(self, gestionnaire=True, bus=True, barre=True, accessibilite=False,
+                 tableau=None):
         if Bureau.courant is not None:
             raise Echec("un bureau tourne déjà")
         modules_ou_saut(accessibilite)
@@ -174,6 +175,9 @@ class Bureau:
                                       ("--accessibilite", accessibilite)) if voulu]
         if isinstance(gestionnaire, str):
             options.append(f"--gestionnaire={gestionnaire}")
+        # tableau: the tray host, trayer unless named ("plasma": KDE Plasma's panel).
+        if tableau:
+            options.append(f"--tableau={tableau}")
         self._environnement_avant = dict(os.environ)
         self._processus = []
         self._service = subprocess.Popen(["bash", BUREAU_SH, "--service", *options],
@@ -885,13 +889,24 @@ class _MenusMontres:
         self.menu = None
 
     def _montre(self, evenement):
+        from gi.repository import GLib
         source = evenement.source
-        if evenement.detail1 == 1 and source is not None \
-                and source.getRole() == _pyatspi().ROLE_POPUP_MENU:
-            self.menu = source
+        try:
+            if evenement.detail1 == 1 and source is not None \
+                    and source.getRole() == _pyatspi().ROLE_POPUP_MENU:
+                self.menu = source
+        except GLib.Error:
+            # Announced by an application that has gone since (a tray host that restarts).
+            pass
 
 
 _MENUS = _MenusMontres()
+
+
+def oublie_menu():
+    """Forgets the menu shown last: entrees_menu() then reads the next one announced (a tray
+    host's own menu, opened by a click in its panel)."""
+    _MENUS.oublie()
 
 
 def entrees_menu():
