@@ -260,13 +260,12 @@ _bureau_bus_systeme()
 # serves once the overview is closed.
 _bureau_gnome_pret()
 {
-    local propriete=(--session --print-reply --dest=org.gnome.Shell /org/gnome/Shell
-        org.freedesktop.DBus.Properties)
+    local shell=(dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell)
     gestionnaire_pret || return 1
-    dbus-send "${propriete[@]}.Set" string:org.gnome.Shell string:OverviewActive \
-        variant:boolean:false >/dev/null 2>&1 || return 1
-    dbus-send "${propriete[@]}.Get" string:org.gnome.Shell string:OverviewActive 2>/dev/null |
-        grep -q 'boolean false'
+    "${shell[@]}" org.freedesktop.DBus.Properties.Set string:org.gnome.Shell \
+        string:OverviewActive variant:boolean:false >/dev/null 2>&1 || return 1
+    "${shell[@]}" org.freedesktop.DBus.Properties.Get string:org.gnome.Shell \
+        string:OverviewActive 2>/dev/null | grep -q 'boolean false'
 }
 
 _bureau_kwin()
