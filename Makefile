@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # What an install puts in place, and nothing else.
 PROGRAMMES := dorvane dorvane-feries documentation
 
-.PHONY: deps build programmes run test test-asan test-kwin test-gnome test-sway install uninstall package clean
+.PHONY: deps build programmes run test test-asan test-kwin test-gnome test-sway test-agenda install uninstall package clean
 
 deps:
 	@bash scripts/installe-dependances.sh
@@ -37,7 +37,7 @@ run: programmes
 CTEST = ctest --output-on-failure --test-dir
 test: build
 	$(CTEST) $(BUILD) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD) -L desktop -LE "kwin|gnome"
+	$(CTEST) $(BUILD) -L desktop -LE "kwin|gnome|agenda"
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
@@ -45,7 +45,7 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	$(CTEST) $(BUILD_ASAN) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD_ASAN) -L desktop -LE "kwin|gnome"
+	$(CTEST) $(BUILD_ASAN) -L desktop -LE "kwin|gnome|agenda"
 
 # The window under KWin's frame: KDE's packages are too many for every make test.
 test-kwin: build
@@ -56,6 +56,12 @@ test-kwin: build
 test-gnome: build
 	@bash scripts/installe-dependances.sh gnome
 	$(CTEST) $(BUILD) -L gnome
+
+# The calendar export handed to GNOME Calendar, which imports it into evolution-data-server's
+# local calendar (a GTK 4 program and its data server, kept out of make test).
+test-agenda: build
+	@bash scripts/installe-dependances.sh agenda
+	$(CTEST) $(BUILD) -L agenda
 
 # sway with waybar alone (make test runs it too).
 test-sway: build
