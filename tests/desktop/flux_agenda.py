@@ -261,12 +261,18 @@ def _parcours(flux, maison, env, temps):
     # The local calendar of evolution-data-server, "Personal", the import dialog's choice.
     magasin = os.path.join(os.environ["XDG_DATA_HOME"], "evolution", "calendar", "system",
                            "calendar.ics")
+    vus = []
     def importes():
-        t = texte_complet(magasin)
-        return t is not None and evenements(t)[1] == uids and evenements(t)
-    trouves, _ = h.attends(importes, h.DELAI,
-                           f"l'agenda local ({magasin}) ne tient pas les {len(uids)} évènements "
-                           f"(il tient : {texte_complet(magasin) and evenements(texte_complet(magasin))[1]})")
+        texte_magasin = texte_complet(magasin)
+        if texte_magasin is None:
+            return None
+        vus[:] = evenements(texte_magasin)[1]
+        return vus == uids and evenements(texte_magasin)[0]
+    try:
+        trouves = h.attends(importes, h.DELAI, f"l'agenda local ({magasin}) ne tient pas les "
+                            f"{len(uids)} évènements exportés")
+    except h.Echec as echec:
+        raise h.Echec(f"{echec} ; il en tient {len(vus)} : {vus}") from None
     temps["import jusqu'à l'agenda"] = time.monotonic() - debut
     if trouves != exportes:
         raise h.Echec(f"l'agenda tient {sorted(trouves ^ exportes)} autrement que le fichier")
