@@ -6,8 +6,8 @@ JOBS       ?= $(shell nproc)
 # What an install puts in place, and nothing else.
 PROGRAMMES := dorvane dorvane-feries documentation
 
-.PHONY: deps build programmes run test test-asan test-kwin test-plasma test-gnome test-sway install \
-	uninstall package clean
+.PHONY: deps build programmes run test test-asan test-kwin test-plasma test-gnome test-agenda \
+	test-sway install uninstall package clean
 
 deps:
 	@bash scripts/installe-dependances.sh
@@ -36,9 +36,11 @@ run: programmes
 # tray host, bus), and two of them racing for the same cores test the window manager's timing
 # rather than Dorvane.
 CTEST = ctest --output-on-failure --test-dir
+# Desktops too heavy to install for every make test, each run by a target of its own below.
+A_PART = kwin|plasma|gnome|agenda
 test: build
 	$(CTEST) $(BUILD) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD) -L desktop -LE "kwin|plasma|gnome"
+	$(CTEST) $(BUILD) -L desktop -LE "$(A_PART)"
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
@@ -46,7 +48,7 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	$(CTEST) $(BUILD_ASAN) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD_ASAN) -L desktop -LE "kwin|plasma|gnome"
+	$(CTEST) $(BUILD_ASAN) -L desktop -LE "$(A_PART)"
 
 # The window under KWin's frame: KDE's packages are too many for every make test.
 test-kwin: build
@@ -63,6 +65,12 @@ test-gnome: build
 test-plasma: build
 	@bash scripts/installe-dependances.sh plasma
 	$(CTEST) $(BUILD) -L plasma
+
+# The calendar export handed to GNOME Calendar, which imports it into evolution-data-server's
+# local calendar (a GTK 4 program and its data server, kept out of make test).
+test-agenda: build
+	@bash scripts/installe-dependances.sh agenda
+	$(CTEST) $(BUILD) -L agenda
 
 # sway with waybar alone (make test runs it too).
 test-sway: build

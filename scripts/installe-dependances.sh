@@ -10,6 +10,7 @@
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
 #   plasma        KDE Plasma's panel and its system tray under KWin (make test-plasma)
 #   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
+#   agenda        GNOME Calendar, which imports the exported holidays (make test-agenda)
 # Without a group: construction, paquet, execution and tests.
 set -euo pipefail
 
@@ -52,6 +53,9 @@ declare -A groupes=(
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
     [gnome]="gnome-shell gnome-shell-extension-appindicator"
+    # GNOME Calendar, the text/calendar application that xdg-open hands the export to, and
+    # evolution-data-server, whose local calendar it imports into (only recommended by it).
+    [agenda]="gnome-calendar evolution-data-server xdg-utils"
     # The programs Dorvane is measured against, and the tools that measure it.
     [bench]="gsimplecal yad python3-holidays libbenchmark-dev strace ltrace linux-perf valgrind
         fonts-noto"
@@ -62,7 +66,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, plasma, gnome)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, plasma, gnome, agenda)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

@@ -3,9 +3,9 @@
 #include "application.h"
 #include "ics.h"
 #include "messagebox.h"
+#include "ouverture.h"
 #include "regions.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
-#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -132,10 +131,11 @@ void ExporteVersAgenda(QWidget *parent, const Region &region, bool ponts, int an
     offre.exec();
     if (offre.clickedButton() != ouvrir)
         return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(chemin)))
+    OuvreAvecLeBureau(chemin, [chemin] {
         MessageBoxOk(Application->Title(),
                      QStringLiteral("Aucun programme n'a pu ouvrir « %1 ». Importez-le depuis "
                                     "votre agenda.")
                          .arg(QDir::toNativeSeparators(chemin)),
                      QMessageBox::Warning);
+    });
 }

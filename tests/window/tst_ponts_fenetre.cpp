@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace
 {
@@ -115,6 +116,7 @@ private slots:
     void agendaCommeLaLigneDeCommande();
     void agendaNonEcrit();
     void exportDuMenu();
+    void ouvertureSansProgramme();
 
 private:
     QTemporaryDir dossier_;
@@ -333,6 +335,60 @@ void TestPonts::exportDuMenu()
     QVERIFY(fichier.contains("\r\nDTSTART;VALUE=DATE:20310101\r\n"));
     QVERIFY(fichier.contains("\r\nSUMMARY:Pont de l'Ascension\r\n"));
     QVERIFY(!fichier.contains("DTSTART;VALUE=DATE:2030"));
+}
+
+// "Ouvrir" on a desktop where no program takes calendars: xdg-open, asked for the file, says so
+// by its exit status after the offer is gone, and the user hears it.
+void TestPonts::ouvertureSansProgramme()
+{
+    const QString bin = dossier_.filePath(QStringLiteral("sans-agenda"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile ouvreur(bin + QStringLiteral("/xdg-open"));
+    QVERIFY(ouvreur.open(QIODevice::WriteOnly));
+    const QString demande = bin + QStringLiteral("/demande");
+    ouvreur.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(demande) + "'\nexit 3\n");
+    ouvreur.close();
+    QVERIFY(ouvreur.setPermissions(ouvreur.permissions() | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+
+    TFVorlin *f = NouvelleFenetre();
+    Aujourdhui(f, QDate(2026, 6, 1));
+    const QString chemin = dossier_.filePath(QStringLiteral("sans-agenda.ics"));
+    // Every box until the warning, whenever it comes: from the event loop once xdg-open has
+    // ended, or at once if the menu's action itself gives it.
+    QStringList avertissements;
+    const auto reponse = [&](QWidget *boite) {
+        if (boite->objectName() == QLatin1String("ChoixAnnees")) {
+            static_cast<QDialog *>(boite)->accept();
+        } else if (auto *dialogue = qobject_cast<QFileDialog *>(boite)) {
+            dialogue->selectFile(chemin);
+            static_cast<QDialog *>(dialogue)->accept();
+        } else if (auto *offre = qobject_cast<QMessageBox *>(boite);
+                   offre && offre->objectName() == QLatin1String("OffreOuverture")) {
+            for (QAbstractButton *bouton : offre->buttons()) {
+                if (offre->buttonRole(bouton) == QMessageBox::AcceptRole)
+                    bouton->click();
+            }
+        } else if (auto *avertissement = qobject_cast<QMessageBox *>(boite)) {
+            avertissements << avertissement->text();
+            avertissement->accept();
+            return true;
+        }
+        return false;
+    };
+    Repond([f] { f->MnuExporter->trigger(); }, reponse);
+    Repond([&avertissements] {
+        // What came, if anything, is compared below.
+        static_cast<void>(QTest::qWaitFor([&avertissements] { return !avertissements.isEmpty(); },
+                                          60000));
+    }, reponse);
+    qputenv("PATH", path);
+    QCOMPARE(avertissements, QStringList{QStringLiteral(
+        "Aucun programme n'a pu ouvrir « %1 ». Importez-le depuis votre agenda.").arg(chemin)});
+    // The desktop's opener itself was asked, for that file.
+    QCOMPARE(Lit(demande), QUrl::fromLocalFile(chemin).toEncoded());
+    QVERIFY(QFile::exists(chemin));
 }
 
 DORVANE_TEST_MAIN(TestPonts)

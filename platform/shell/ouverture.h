@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Hands the local file at chemin to the program the desktop names for its type, as xdg-open
+// finds it, and calls siEchec once if no program took it: no opener, or an opener that ends
+// in failure (no program for the type, one that cannot start). QDesktopServices::openUrl
+// cannot tell that much: it starts the same xdg-open detached and only knows that it started,
+// while xdg-open says that nothing handles the type through its exit status, later.
+void OuvreAvecLeBureau(const QString &chemin, std::function<void()> siEchec);
