@@ -133,8 +133,9 @@ void ExporteVersAgenda(QWidget *parent, const Region &region, bool ponts, int an
         return;
     OuvreAvecLeBureau(chemin, [chemin] {
         MessageBoxOk(Application->Title(),
-                     QStringLiteral("Aucun programme n'a pu ouvrir « %1 ». Importez-le depuis "
-                                    "votre agenda.")
+                     QStringLiteral("« %1 » n'a pas pu s'ouvrir dans un agenda : aucun programme "
+                                    "ne prend ce type de fichier, ou celui qui l'a pris s'est "
+                                    "arrêté sur une erreur. Importez-le depuis votre agenda.")
                          .arg(QDir::toNativeSeparators(chemin)),
                      QMessageBox::Warning);
     });

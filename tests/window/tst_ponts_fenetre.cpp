@@ -385,7 +385,9 @@ void TestPonts::ouvertureSansProgramme()
     }, reponse);
     qputenv("PATH", path);
     QCOMPARE(avertissements, QStringList{QStringLiteral(
-        "Aucun programme n'a pu ouvrir « %1 ». Importez-le depuis votre agenda.").arg(chemin)});
+        "« %1 » n'a pas pu s'ouvrir dans un agenda : aucun programme ne prend ce type de "
+        "fichier, ou celui qui l'a pris s'est arrêté sur une erreur. Importez-le depuis votre "
+        "agenda.").arg(chemin)});
     // The desktop's opener itself was asked, for that file.
     QCOMPARE(Lit(demande), QUrl::fromLocalFile(chemin).toEncoded());
     QVERIFY(QFile::exists(chemin));
