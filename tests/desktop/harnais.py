@@ -175,7 +175,8 @@ class Bureau:
                                       ("--accessibilite", accessibilite)) if voulu]
         if isinstance(gestionnaire, str):
             options.append(f"--gestionnaire={gestionnaire}")
-        # tableau: the tray host, trayer unless named ("plasma": KDE Plasma's panel).
+        # tableau: the tray host, trayer unless named ("plasma": KDE Plasma's panel, "lxqt":
+        # LXQt's).
         if tableau:
             options.append(f"--tableau={tableau}")
         self._environnement_avant = dict(os.environ)
