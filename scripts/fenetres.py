@@ -148,7 +148,8 @@ if __name__ == "__main__":
         print(trouve)
         sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[1] not in recherches:
-        sys.exit("usage : fenetres.py icone|menu CLASSE, fenetres.py barre ou fenetres.py panneau [CLASSE]")
+        sys.exit("usage : fenetres.py icone|menu CLASSE, fenetres.py barre "
+                 "ou fenetres.py panneau [CLASSE]")
     trouvee = recherches[sys.argv[1]](sys.argv[2])
     if trouvee is None:
         sys.exit(1)

@@ -1,12 +1,13 @@
 """Dorvane in LXQt's panel (lxqt-panel under openbox), whose statusnotifier plugin is at once
 the StatusNotifierWatcher and the host of the icons. The icon shows in the panel when Dorvane
 starts after the panel, after the panel restarts, before the panel and in the same instant as
-the panel; its tip, as the panel holds it, gives today's date; a click on the icon in the panel
-shows the window; the panel's menu for the icon holds Dorvane's entries and its "Fermer" ends
-Dorvane.
+the panel; its tip, as the panel holds it and as it shows it under the pointer, gives today's
+date; a click on the icon in the panel shows the window; the panel's menu for the icon holds
+Dorvane's entries and its "Fermer" ends Dorvane.
 
 The panel is read as a screen reader reads it (AT-SPI): Dorvane's button there carries the tip
-the panel took from the item as its description.
+the panel took from the item as its description. MATE's panel takes the same steps
+(flux_mate.py), with its own menu and tip.
 
 Usage: flux_lxqt.py DORVANE CAPTURES   (exit 77 where lxqt-panel or a tool is missing)
 """
@@ -52,12 +53,63 @@ def clic_icone_panneau(bureau, dorvane, bouton=1):
     h.clic(*h.centre_objet(icone), bouton=bouton)
 
 
-def menu_du_panneau():
-    """lxqt-panel's open popup menu (built from the icon's D-Bus menu), or None."""
-    for w in h.fenetres(classe="lxqt-panel", visibles=True):
+# The process that shows the panel's menu for the icon (built from the icon's D-Bus menu).
+CLASSE_MENU = "lxqt-panel"
+
+
+def menu_du_panneau(classe=CLASSE_MENU):
+    """The panel's open popup menu, or None."""
+    for w in h.fenetres(classe=classe, visibles=True):
         if h.type_fenetre(w) == "POPUP_MENU":
             return w
     return None
+
+
+def verifie_menu(flux, dorvane):
+    """The panel's menu for the icon, read as a screen reader reads it, holds Dorvane's
+    entries; Escape closes it."""
+    h.oublie_menu()
+    clic_icone_panneau(flux.bureau, dorvane, bouton=3)
+    h.attends(menu_du_panneau, h.DELAI, "le panneau n'ouvre pas de menu pour l'icône")
+    entrees = h.attends(lambda: [o.name for o in h.entrees_menu()] == MENU
+                        and [o.name for o in h.entrees_menu()], h.DELAI,
+                        f"le menu du panneau n'a pas les entrées de Dorvane : "
+                        f"{[o.name for o in h.entrees_menu()]}")
+    print(f"   menu : {entrees}", flush=True)
+    flux.capture("menu")
+    h.touches_au_menu("Escape")
+    h.attends(lambda: menu_du_panneau() is None, h.DELAI, "le menu du panneau reste ouvert")
+
+
+def ferme_par_le_menu(flux, dorvane):
+    h.oublie_menu()
+    clic_icone_panneau(flux.bureau, dorvane, bouton=3)
+    h.attends(menu_du_panneau, h.DELAI, "le panneau n'ouvre pas de menu pour l'icône")
+    h.clic_menu("Fermer")
+
+
+def bulle_du_panneau(bureau):
+    """The text of the tip the panel shows when it starts with today's date, or None."""
+    from gi.repository import GLib
+    try:
+        for bulle in h.fenetres_accessibles(bureau.pids["barre"], "TOOL_TIP"):
+            if bulle.name.split("\n")[0] in dates_attendues():
+                return bulle.name
+    except GLib.Error:  # a tip that has just closed
+        return None
+    return None
+
+
+def verifie_survol(flux, dorvane):
+    """The pointer rests on the icon in the panel: the panel's tip gives today's date."""
+    flux.etape("le pointeur sur l'icône : la bulle du panneau donne la date du jour")
+    h.survole(*h.centre_objet(attends_icone_panneau(flux.bureau, dorvane, "survol")))
+    texte = h.attends(lambda: bulle_du_panneau(flux.bureau), h.DELAI,
+                      "le panneau ne montre pas de bulle commençant par "
+                      f"« {date_bulle(datetime.date.today())} » quand le pointeur est sur l'icône")
+    print(f"   bulle montrée par le panneau : {texte!r}", flush=True)
+    flux.capture("bulle")
+    h.pointeur_ailleurs()
 
 
 def montre_par_le_panneau(flux, dorvane, etape):
@@ -70,7 +122,10 @@ def montre_par_le_panneau(flux, dorvane, etape):
     return fenetre
 
 
-def parcours(flux):
+def parcours(flux, verifie_menu=verifie_menu, ferme_par_le_menu=ferme_par_le_menu,
+             verifie_survol=verifie_survol):
+    """The same steps in any panel whose notification area is a StatusNotifierItem host that
+    AT-SPI reads: the panel's menu and its tip are what differ."""
     bureau = flux.bureau
 
     flux.etape("Dorvane démarre après le panneau : son icône y apparaît")
@@ -82,6 +137,7 @@ def parcours(flux):
     print(f"   bulle tenue par le panneau : {icone.description!r}", flush=True)
     verifie_bulle(dorvane, "après le panneau")
     flux.capture("icone")
+    verifie_survol(flux, dorvane)
 
     flux.etape("un clic sur l'icône du panneau montre la fenêtre")
     fenetre = montre_par_le_panneau(flux, dorvane, "premier clic")
@@ -91,17 +147,7 @@ def parcours(flux):
     montre_par_le_panneau(flux, dorvane, "second clic")
 
     flux.etape("le menu de l'icône dans le panneau porte les entrées de Dorvane")
-    h.oublie_menu()
-    clic_icone_panneau(bureau, dorvane, bouton=3)
-    h.attends(menu_du_panneau, h.DELAI, "le panneau n'ouvre pas de menu pour l'icône")
-    entrees = h.attends(lambda: [o.name for o in h.entrees_menu()] == MENU
-                        and [o.name for o in h.entrees_menu()], h.DELAI,
-                        f"le menu du panneau n'a pas les entrées de Dorvane : "
-                        f"{[o.name for o in h.entrees_menu()]}")
-    print(f"   menu : {entrees}", flush=True)
-    flux.capture("menu")
-    h.touches_au_menu("Escape")
-    h.attends(lambda: menu_du_panneau() is None, h.DELAI, "le menu du panneau reste ouvert")
+    verifie_menu(flux, dorvane)
 
     flux.etape("le panneau redémarre : l'icône y revient et montre encore la fenêtre")
     h.touches(fenetre, "Escape")
@@ -112,10 +158,7 @@ def parcours(flux):
     montre_par_le_panneau(flux, dorvane, "panneau redémarré")
 
     flux.etape("« Fermer » du menu du panneau termine Dorvane, l'icône s'en va")
-    h.oublie_menu()
-    clic_icone_panneau(bureau, dorvane, bouton=3)
-    h.attends(menu_du_panneau, h.DELAI, "le panneau n'ouvre pas de menu pour l'icône")
-    h.clic_menu("Fermer")
+    ferme_par_le_menu(flux, dorvane)
     code = dorvane.attends_fin()
     if code != 0:
         raise h.Echec(f"après « Fermer », Dorvane finit avec le code {code}")
