@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # What an install puts in place, and nothing else.
 PROGRAMMES := dorvane dorvane-feries documentation
 
-.PHONY: deps build programmes run test test-asan test-kwin test-plasma test-gnome test-agenda \
+.PHONY: deps build programmes run test test-asan test-kwin test-plasma test-panneaux test-gnome test-agenda \
 	test-sway install uninstall package clean
 
 deps:
@@ -37,7 +37,7 @@ run: programmes
 # rather than Dorvane.
 CTEST = ctest --output-on-failure --test-dir
 # Desktops too heavy to install for every make test, each run by a target of its own below.
-A_PART = kwin|plasma|gnome|agenda
+A_PART = kwin|plasma|panneaux|gnome|agenda
 test: build
 	$(CTEST) $(BUILD) -LE desktop -j $(JOBS)
 	$(CTEST) $(BUILD) -L desktop -LE "$(A_PART)"
@@ -71,6 +71,11 @@ test-plasma: build
 test-agenda: build
 	@bash scripts/installe-dependances.sh agenda
 	$(CTEST) $(BUILD) -L agenda
+
+# Dorvane's icon in LXQt's and MATE's own panels: each panel a desktop's worth of packages.
+test-panneaux: build
+	@bash scripts/installe-dependances.sh panneaux
+	$(CTEST) $(BUILD) -L panneaux
 
 # sway with waybar alone (make test runs it too).
 test-sway: build

@@ -43,10 +43,12 @@ _BUREAU_SERVI=0
 BUREAU_GESTIONNAIRE=(openbox)
 _BUREAU_BUS_SYSTEME=0       # GNOME Shell will not start without a system bus
 BUREAU_ADRESSE_BUS_SYSTEME=""
-BUREAU_TABLEAU=trayer       # the tray host: trayer, or plasma (plasmashell's panel)
+BUREAU_TABLEAU=trayer       # the tray host: trayer, plasma (plasmashell's panel), lxqt, mate
 BUREAU_PID_KDED=""
-# Plasma's processes keep their files in a home of the desktop's.
-_BUREAU_ENV_KDE=()
+BUREAU_APPLET_MATE=/usr/lib/mate-panel/notification-area-applet
+BUREAU_PID_APPLET=""        # MATE's notification area, a process of its own beside the panel
+# A desktop's own panel and services keep their files in a home of the desktop's.
+_BUREAU_ENV_PANNEAU=()
 
 # outils_ou_saut OUTIL... : ends the test as skipped (status 77) where a tool is missing.
 outils_ou_saut()
@@ -289,10 +291,11 @@ barre_prete()
 
 _bureau_barre()
 {
-    if [[ $BUREAU_TABLEAU == plasma ]]; then
-        _bureau_panneau_plasma
-        return
-    fi
+    case $BUREAU_TABLEAU in
+    plasma) _bureau_panneau_plasma; return ;;
+    lxqt) _bureau_panneau_lxqt; return ;;
+    mate) _bureau_panneau_mate; return ;;
+    esac
     local options=(--edge bottom --align right --widthtype request --height 24)
     ((_BUREAU_AVEC_GESTIONNAIRE)) || options+=(--SetDockType false)
     _bureau_demarre_processus trayer trayer "${options[@]}"
@@ -305,11 +308,11 @@ _bureau_barre()
 # activity manager (which the bus would activate in a real session; ours activates nothing).
 _bureau_services_plasma()
 {
-    _bureau_demarre_processus kded5 env "${_BUREAU_ENV_KDE[@]}" kded5
+    _bureau_demarre_processus kded5 env "${_BUREAU_ENV_PANNEAU[@]}" kded5
     BUREAU_PID_KDED=$BUREAU_DERNIER_PID
     attends_que "$BUREAU_DELAI" "kded5 ne sert pas org.kde.StatusNotifierWatcher" \
         _bureau_pret "$BUREAU_PID_KDED" kded5 nom_sur_le_bus org.kde.StatusNotifierWatcher
-    _bureau_demarre_processus kactivitymanagerd env "${_BUREAU_ENV_KDE[@]}" "$BUREAU_ACTIVITES"
+    _bureau_demarre_processus kactivitymanagerd env "${_BUREAU_ENV_PANNEAU[@]}" "$BUREAU_ACTIVITES"
     attends_que "$BUREAU_DELAI" "kactivitymanagerd ne sert pas org.kde.ActivityManager" \
         _bureau_pret "$BUREAU_DERNIER_PID" kactivitymanagerd nom_sur_le_bus org.kde.ActivityManager
 }
@@ -325,17 +328,100 @@ nom_sur_le_bus()
 # name org.kde.StatusNotifierHost-PID) and the panel is on the screen.
 _bureau_panneau_pret()
 {
-    nom_sur_le_bus "org.kde.StatusNotifierHost-$1" && python3 "$_BUREAU_ICI/fenetres.py" panneau
+    nom_sur_le_bus "org.kde.StatusNotifierHost-$1" && python3 "$_BUREAU_ICI/fenetres.py" panneau plasmashell
 }
 
 # plasmashell from a fresh profile: the desktop layout of plasma-desktop's shell package gives
 # it a panel along the bottom with the system tray.
 _bureau_panneau_plasma()
 {
-    _bureau_demarre_processus plasmashell env "${_BUREAU_ENV_KDE[@]}" plasmashell --no-respawn
+    _bureau_demarre_processus plasmashell env "${_BUREAU_ENV_PANNEAU[@]}" plasmashell --no-respawn
     BUREAU_PID_BARRE=$BUREAU_DERNIER_PID
     attends_que "$BUREAU_DELAI" "plasmashell ne montre pas son panneau avec sa zone de notification" \
         _bureau_pret "$BUREAU_PID_BARRE" plasmashell _bureau_panneau_pret "$BUREAU_PID_BARRE"
+}
+
+# LXQt's panel with one plugin, its notification area for StatusNotifierItems, which is at once
+# the session's StatusNotifierWatcher and its host: no other service stands behind it. The
+# profile is written afresh at each start, as lxqt-panel rewrites it when it ends.
+_bureau_panneau_lxqt()
+{
+    mkdir -p "$XDG_CONFIG_HOME/lxqt"
+    cat >"$XDG_CONFIG_HOME/lxqt/panel.conf" <<'EOF'
+[General]
+__userfile__=true
+panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Bottom
+desktop=0
+
+[statusnotifier]
+alignment=Right
+type=statusnotifier
+EOF
+    _bureau_demarre_processus lxqt-panel env "${_BUREAU_ENV_PANNEAU[@]}" lxqt-panel
+    BUREAU_PID_BARRE=$BUREAU_DERNIER_PID
+    attends_que "$BUREAU_DELAI" "lxqt-panel ne montre pas son panneau avec sa zone de notification" \
+        _bureau_pret "$BUREAU_PID_BARRE" lxqt-panel _bureau_panneau_lxqt_pret
+}
+
+_bureau_panneau_lxqt_pret()
+{
+    nom_sur_le_bus org.kde.StatusNotifierWatcher && python3 "$_BUREAU_ICI/fenetres.py" panneau lxqt-panel
+}
+
+# MATE's panel takes its layout from GSettings and runs each applet in a process of its own, which
+# a session's bus starts on the panel's first call to the applet's factory. Ours activates
+# nothing (and no dconf): the settings go to a key file the panel and the applet share, holding a
+# panel along the bottom with the notification area alone, and the factory is started here, as
+# the bus would. Without it the panel waits for an applet that never comes.
+_bureau_panneau_mate()
+{
+    mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+    cat >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" <<'EOF'
+[org/mate/panel/general]
+toplevel-id-list=['bas']
+object-id-list=['zone']
+
+[org/mate/panel/toplevels/bas]
+orientation='bottom'
+expand=true
+size=24
+
+[org/mate/panel/objects/zone]
+object-type='applet'
+applet-iid='NotificationAreaAppletFactory::NotificationArea'
+toplevel-id='bas'
+position=0
+relative-to-edge='end'
+locked=true
+EOF
+    _bureau_demarre_processus notification-area-applet env "${_BUREAU_ENV_PANNEAU[@]}" "$BUREAU_APPLET_MATE"
+    BUREAU_PID_APPLET=$BUREAU_DERNIER_PID
+    attends_que "$BUREAU_DELAI" "la zone de notification de MATE ne sert pas sa fabrique sur le bus" \
+        _bureau_pret "$BUREAU_PID_APPLET" notification-area-applet \
+        nom_sur_le_bus org.mate.panel.applet.NotificationAreaAppletFactory
+    _bureau_demarre_processus mate-panel env "${_BUREAU_ENV_PANNEAU[@]}" mate-panel
+    BUREAU_PID_BARRE=$BUREAU_DERNIER_PID
+    attends_que "$BUREAU_DELAI" "mate-panel ne montre pas son panneau avec sa zone de notification" \
+        _bureau_pret "$BUREAU_PID_BARRE" mate-panel _bureau_panneau_mate_pret
+}
+
+# The applet serves once it holds the tray selection, inside the panel on the screen.
+_bureau_panneau_mate_pret()
+{
+    python3 "$_BUREAU_ICI/fenetres.py" barre && python3 "$_BUREAU_ICI/fenetres.py" panneau mate-panel
+}
+
+# arrete_barre : the tray host ends (MATE's panel with its notification area).
+arrete_barre()
+{
+    [[ -z $BUREAU_PID_BARRE ]] || arrete_processus "$BUREAU_PID_BARRE"
+    BUREAU_PID_BARRE=""
+    [[ -z $BUREAU_PID_APPLET ]] || arrete_processus "$BUREAU_PID_APPLET"
+    BUREAU_PID_APPLET=""
 }
 
 # bureau_demarre [--sans-bus] [--sans-gestionnaire] [--sans-barre] [--accessibilite]
@@ -348,6 +434,10 @@ _bureau_panneau_plasma()
 #                         bus of its own
 #   --tableau=plasma      KDE Plasma's panel (plasmashell, with kded5's StatusNotifierWatcher)
 #                         as the tray host instead of trayer, under KWin unless told otherwise
+#   --tableau=lxqt        LXQt's panel (lxqt-panel with its statusnotifier plugin, the watcher
+#                         and host of StatusNotifierItems) instead of trayer, under openbox
+#   --tableau=mate        MATE's panel with its notification area (an XEmbed tray) instead of
+#                         trayer, under marco unless told otherwise
 #   --accessibilite       the accessibility bus that a GNOME or KDE session starts for screen
 #                         readers (AT-SPI), on the private session bus
 # Sets DISPLAY, XAUTHORITY, the bus address, private XDG folders and QT_QPA_PLATFORM=xcb, and
@@ -372,6 +462,8 @@ bureau_demarre()
             _BUREAU_BUS_SYSTEME=1
             BUREAU_GESTIONNAIRE=(gnome-shell --x11 --replace) ;;
         --tableau=plasma) BUREAU_TABLEAU=plasma ;;
+        --tableau=lxqt) BUREAU_TABLEAU=lxqt ;;
+        --tableau=mate) BUREAU_TABLEAU=mate ;;
         *) echec "bureau_demarre : option inconnue $option" ;;
         esac
     done
@@ -381,6 +473,15 @@ bureau_demarre()
         ((gestionnaire_choisi)) || _bureau_kwin
         ((bus)) || echec "bureau_demarre : --tableau=plasma demande le bus de session"
         outils_ou_saut kded5 plasmashell "$BUREAU_ACTIVITES"
+    fi
+    if [[ $BUREAU_TABLEAU == lxqt ]]; then
+        ((bus)) || echec "bureau_demarre : --tableau=lxqt demande le bus de session"
+        outils_ou_saut lxqt-panel
+    fi
+    if [[ $BUREAU_TABLEAU == mate ]]; then
+        ((gestionnaire_choisi)) || BUREAU_GESTIONNAIRE=(marco --no-composite --replace)
+        ((bus)) || echec "bureau_demarre : --tableau=mate demande le bus de session"
+        outils_ou_saut mate-panel "$BUREAU_APPLET_MATE"
     fi
     outils_ou_saut "${BUREAU_OUTILS[@]}"
     ((!accessibilite)) || outils_ou_saut "$BUREAU_LANCEUR_ACCESSIBILITE"
@@ -401,9 +502,12 @@ bureau_demarre()
     export XDG_CACHE_HOME="$BUREAU_DOSSIER/cache" XDG_DATA_HOME="$BUREAU_DOSSIER/data"
     export QT_QPA_PLATFORM=xcb
 
-    if [[ $BUREAU_TABLEAU == plasma ]]; then
+    if [[ $BUREAU_TABLEAU != trayer ]]; then
         mkdir -m 700 "$BUREAU_DOSSIER/home"
-        _BUREAU_ENV_KDE=(HOME="$BUREAU_DOSSIER/home")
+        _BUREAU_ENV_PANNEAU=(HOME="$BUREAU_DOSSIER/home")
+    fi
+    [[ $BUREAU_TABLEAU == mate ]] && _BUREAU_ENV_PANNEAU+=(GSETTINGS_BACKEND=keyfile)
+    if [[ $BUREAU_TABLEAU == plasma ]]; then
         # What a Plasma session tells every program it starts: kded5 loads its session modules,
         # the StatusNotifierWatcher among them, only then, and Qt takes KDE's settings.
         export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_CURRENT_DESKTOP=KDE
@@ -434,7 +538,7 @@ bureau_demarre()
         _bureau_accessibilite
         # Qt Quick builds its accessible tree only for a reader known at its start: the panel's
         # buttons are then read as a screen reader reads them.
-        _BUREAU_ENV_KDE+=(QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+        _BUREAU_ENV_PANNEAU+=(QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
     fi
     [[ $BUREAU_TABLEAU == plasma ]] && _bureau_services_plasma
     ((barre)) && _bureau_barre
@@ -476,7 +580,7 @@ bureau_arrete()
     rm -rf "$BUREAU_DOSSIER"
     BUREAU_DOSSIER="" BUREAU_AFFICHAGE=""
     BUREAU_PID_XVFB="" BUREAU_PID_BUS="" BUREAU_PID_GESTIONNAIRE="" BUREAU_PID_BARRE=""
-    BUREAU_PID_KDED=""
+    BUREAU_PID_KDED="" BUREAU_PID_APPLET=""
     return 0
 }
 
@@ -485,18 +589,29 @@ bureau_arrete()
 redemarre_barre()
 {
     [[ -n $BUREAU_PID_BARRE ]] || echec "redemarre_barre : pas de barre en marche"
-    arrete_processus "$BUREAU_PID_BARRE"
+    arrete_barre
     attends_que "$BUREAU_DELAI" "l'ancienne barre reste affichée" _bureau_sans_barre
     _bureau_barre
 }
 
 _bureau_sans_barre()
 {
-    if [[ $BUREAU_TABLEAU == plasma ]]; then
-        ! python3 "$_BUREAU_ICI/fenetres.py" panneau
+    case $BUREAU_TABLEAU in
+    plasma | lxqt | mate)
+        ! python3 "$_BUREAU_ICI/fenetres.py" panneau "$(_bureau_classe_panneau)"
         return
-    fi
+        ;;
+    esac
     ! xdotool search --classname '^trayer$' >/dev/null 2>&1 && ! python3 "$_BUREAU_ICI/fenetres.py" barre
+}
+
+_bureau_classe_panneau()
+{
+    case $BUREAU_TABLEAU in
+    plasma) echo plasmashell ;;
+    lxqt) echo lxqt-panel ;;
+    mate) echo mate-panel ;;
+    esac
 }
 
 # prepare_programme BINAIRE : copies BINAIRE into a fresh folder of its own, so that the settings
@@ -667,10 +782,7 @@ bureau_service()
             continue
             ;;
         redemarre_barre) redemarre_barre ;;
-        arrete_barre)
-            arrete_processus "$BUREAU_PID_BARRE"
-            BUREAU_PID_BARRE=""
-            ;;
+        arrete_barre) arrete_barre ;;
         lance_barre) _bureau_barre ;;
         arrete_gestionnaire)
             arrete_processus "$BUREAU_PID_GESTIONNAIRE"

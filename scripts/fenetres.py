@@ -6,7 +6,7 @@ and make bench alike.
     python3 fenetres.py icone CLASSE     the docked icon's window id
     python3 fenetres.py menu CLASSE      the open popup menu's window id
     python3 fenetres.py barre            whether a tray host serves the screen
-    python3 fenetres.py panneau          KDE Plasma's panel's window id
+    python3 fenetres.py panneau [CLASSE] a desktop's panel's window id (plasmashell unless named)
 (exit 1 when there is none)
 """
 import ctypes
@@ -127,9 +127,10 @@ def barre_servie():
     return proprietaire or None
 
 
-def panneau():
-    """KDE Plasma's panel: plasmashell's shown window of the dock type, or None."""
-    for w in fenetres(classe="plasmashell", visibles=True):
+def panneau(classe="plasmashell"):
+    """A desktop's panel (KDE Plasma's unless named): the shown window of that class and of the
+    dock type, or None."""
+    for w in fenetres(classe=classe, visibles=True):
         if "_NET_WM_WINDOW_TYPE_DOCK" in (commande(["xprop", "-id", str(w),
                                                      "_NET_WM_WINDOW_TYPE"]) or ""):
             return w
@@ -140,14 +141,15 @@ if __name__ == "__main__":
     recherches = {"icone": icone_barre, "menu": menu_ouvert, "barre": barre_servie}
     if sys.argv[1:2] == ["barre"] and len(sys.argv) == 2:
         sys.exit(0 if barre_servie() else 1)
-    if sys.argv[1:] == ["panneau"]:
-        trouve = panneau()
+    if sys.argv[1:2] == ["panneau"] and len(sys.argv) <= 3:
+        trouve = panneau(*sys.argv[2:])
         if trouve is None:
             sys.exit(1)
         print(trouve)
         sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[1] not in recherches:
-        sys.exit("usage : fenetres.py icone|menu CLASSE, fenetres.py barre ou fenetres.py panneau")
+        sys.exit("usage : fenetres.py icone|menu CLASSE, fenetres.py barre "
+                 "ou fenetres.py panneau [CLASSE]")
     trouvee = recherches[sys.argv[1]](sys.argv[2])
     if trouvee is None:
         sys.exit(1)

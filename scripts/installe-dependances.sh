@@ -9,6 +9,7 @@
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
 #   plasma        KDE Plasma's panel and its system tray under KWin (make test-plasma)
+#   panneaux      LXQt's and MATE's panels with their notification areas (make test-panneaux)
 #   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
 #   agenda        GNOME Calendar, which imports the exported holidays (make test-agenda)
 # Without a group: construction, paquet, execution and tests.
@@ -50,6 +51,10 @@ declare -A groupes=(
     # whose layout gives a fresh profile a panel (plasma-desktop-data: the shell without
     # plasma-desktop's settings modules). Some 360 packages, kept out of make test.
     [plasma]="kwin-x11 kwin-style-breeze plasma-workspace kded5 plasma-desktop-data"
+    # LXQt's panel (its statusnotifier plugin is a StatusNotifierWatcher and host of its own) and
+    # MATE's panel, whose notification area is an applet of its own process, under marco; kept
+    # out of make test.
+    [panneaux]="lxqt-panel mate-panel marco mate-settings-daemon-common"
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
     [gnome]="gnome-shell gnome-shell-extension-appindicator"
@@ -66,7 +71,7 @@ demandes=("$@")
 paquets=()
 for groupe in "${demandes[@]}"; do
     if [[ -z ${groupes[$groupe]+present} ]]; then
-        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, plasma, gnome, agenda)" >&2
+        echo "installe-dependances.sh : groupe inconnu « $groupe » (construction, paquet, execution, tests, bench, kwin, plasma, panneaux, gnome, agenda)" >&2
         exit 2
     fi
     read -r -d '' -a liste <<<"${groupes[$groupe]}" || true

@@ -36,7 +36,7 @@ SCRIPTS = os.path.join(ICI, "..", "..", "scripts")
 sys.path.insert(0, SCRIPTS)
 
 from fenetres import DELAI, etat_carte, fenetres, geometrie  # noqa: E402,F401
-from fenetres import icone_barre, menu_ouvert, redirection  # noqa: E402,F401
+from fenetres import icone_barre, menu_ouvert, panneau, redirection  # noqa: E402,F401
 from fenetres import commande as _commande, xwininfo as _xwininfo  # noqa: E402
 
 # The desktop starter is shared with make run and make bench, which depend on nothing here.
@@ -175,7 +175,8 @@ class Bureau:
                                       ("--accessibilite", accessibilite)) if voulu]
         if isinstance(gestionnaire, str):
             options.append(f"--gestionnaire={gestionnaire}")
-        # tableau: the tray host, trayer unless named ("plasma": KDE Plasma's panel).
+        # tableau: the tray host, trayer unless named ("plasma": KDE Plasma's panel, "lxqt":
+        # LXQt's, "mate": MATE's).
         if tableau:
             options.append(f"--tableau={tableau}")
         self._environnement_avant = dict(os.environ)
