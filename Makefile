@@ -37,10 +37,12 @@ run: programmes
 # rather than Dorvane.
 CTEST = ctest --output-on-failure --test-dir
 # Desktops too heavy to install for every make test, each run by a target of its own below.
-A_PART = kwin|plasma|panneaux|gnome|agenda
+A_PART := kwin plasma panneaux gnome agenda
+vide :=
+EXCLUS := $(subst $(vide) $(vide),|,$(A_PART))
 test: build
 	$(CTEST) $(BUILD) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD) -L desktop -LE "$(A_PART)"
+	$(CTEST) $(BUILD) -L desktop -LE "$(EXCLUS)"
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
@@ -48,34 +50,15 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DDORVANE_WERROR=ON -DDORVANE_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	$(CTEST) $(BUILD_ASAN) -LE desktop -j $(JOBS)
-	$(CTEST) $(BUILD_ASAN) -L desktop -LE "$(A_PART)"
+	$(CTEST) $(BUILD_ASAN) -L desktop -LE "$(EXCLUS)"
 
-# The window under KWin's frame: KDE's packages are too many for every make test.
-test-kwin: build
-	@bash scripts/installe-dependances.sh kwin
-	$(CTEST) $(BUILD) -L kwin
-
-# GNOME Shell: its frame on X11, and as a Wayland compositor with its AppIndicator tray (the
-# shell's packages are a desktop of their own).
-test-gnome: build
-	@bash scripts/installe-dependances.sh gnome
-	$(CTEST) $(BUILD) -L gnome
-
-# Dorvane's icon in KDE Plasma's own panel: more packages again than KWin alone.
-test-plasma: build
-	@bash scripts/installe-dependances.sh plasma
-	$(CTEST) $(BUILD) -L plasma
-
-# The calendar export handed to GNOME Calendar, which imports it into evolution-data-server's
-# local calendar (a GTK 4 program and its data server, kept out of make test).
-test-agenda: build
-	@bash scripts/installe-dependances.sh agenda
-	$(CTEST) $(BUILD) -L agenda
-
-# Dorvane's icon in LXQt's and MATE's own panels: each panel a desktop's worth of packages.
-test-panneaux: build
-	@bash scripts/installe-dependances.sh panneaux
-	$(CTEST) $(BUILD) -L panneaux
+# Each desktop too heavy for every make test has its package group and its test label under
+# the same name: make test-kwin (KWin's frame), test-plasma (KDE Plasma's panel), test-panneaux
+# (LXQt's and MATE's panels), test-gnome (GNOME Shell on X11 and as a Wayland compositor),
+# test-agenda (the export imported by GNOME Calendar).
+$(addprefix test-,$(A_PART)): test-%: build
+	@bash scripts/installe-dependances.sh $*
+	$(CTEST) $(BUILD) -L $*
 
 # sway with waybar alone (make test runs it too).
 test-sway: build

@@ -17,7 +17,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 import flux_sway
 import harnais as h
@@ -165,26 +164,6 @@ def parcours(binaire, session):
     flux_sway.quitte_en_gardant_la_place(session, programme, dorvane, ini)
 
 
-def principal(binaire):
-    dossier = tempfile.mkdtemp(prefix="dorvane-gnome-wayland.")
-    session = SessionGnome(dossier)
-
-    def corps():
-        try:
-            parcours(binaire, session)
-        except h.Echec:
-            for nom in ("gnome-shell", "dorvane"):
-                print(f"--- {nom}.log (fin)\n{session.fin_du_journal(nom)}", file=sys.stderr)
-            raise
-        finally:
-            session.arrete()
-    code = h.run(corps, "flux_gnome_wayland")
-    if code == 0:
-        shutil.rmtree(dossier, ignore_errors=True)
-    else:
-        print(f"journaux dans {dossier}")
-    return code
-
-
 if __name__ == "__main__":
-    sys.exit(principal(sys.argv[1]))
+    sys.exit(flux_sway.principal("flux_gnome_wayland", sys.argv[1], parcours, SessionGnome,
+                                 ("gnome-shell", "dorvane")))

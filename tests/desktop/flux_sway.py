@@ -354,20 +354,23 @@ def quitte_en_gardant_la_place(session, programme, dorvane, ini):
         raise h.Echec(f"dorvane --quitter n'a pas enregistré les réglages : {apres!r}")
 
 
-def principal(binaire):
-    dossier = tempfile.mkdtemp(prefix="dorvane-sway.")
-    session = Session(dossier)
+def principal(nom, binaire, parcours, classe, journaux):
+    """Runs the flow parcours(binaire, session) in a session of that class in a folder of its
+    own, kept with its logs when the flow fails, whose journaux are shown then."""
+    dossier = tempfile.mkdtemp(prefix=f"dorvane-{nom}.")
+    session = classe(dossier)
 
     def corps():
         try:
             parcours(binaire, session)
         except h.Echec:
-            for nom in ("sway", "waybar", "dorvane"):
-                print(f"--- {nom}.log (fin)\n{session.fin_du_journal(nom)}", file=sys.stderr)
+            for journal in journaux:
+                print(f"--- {journal}.log (fin)\n{session.fin_du_journal(journal)}",
+                      file=sys.stderr)
             raise
         finally:
             session.arrete()
-    code = h.run(corps, "flux_sway")
+    code = h.run(corps, nom)
     if code == 0:
         shutil.rmtree(dossier, ignore_errors=True)
     else:
@@ -376,4 +379,4 @@ def principal(binaire):
 
 
 if __name__ == "__main__":
-    sys.exit(principal(sys.argv[1]))
+    sys.exit(principal("flux_sway", sys.argv[1], parcours, Session, ("sway", "waybar", "dorvane")))
