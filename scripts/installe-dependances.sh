@@ -10,7 +10,7 @@
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
 #   plasma        KDE Plasma's panel and its system tray under KWin (make test-plasma)
 #   panneaux      LXQt's and MATE's panels with their notification areas (make test-panneaux)
-#   gnome         GNOME Shell with the AppIndicator extension (bureau.sh --gestionnaire=gnome)
+#   gnome         GNOME Shell with the AppIndicator extension (make test-gnome)
 #   agenda        GNOME Calendar, which imports the exported holidays (make test-agenda)
 # Without a group: construction, paquet, execution and tests.
 set -euo pipefail
