@@ -177,11 +177,7 @@ class Session:
         environnement = dict(self.env, QT_QPA_PLATFORM="wayland", LANG="fr_FR.UTF-8",
                              **(env or {}))
         environnement.pop("QT_WAYLAND_DISABLE_WINDOWDECORATION", None)
-        suppressions = os.path.join(h.ICI, "..", "integration", "fuites_qt.supp")
-        environnement["LSAN_OPTIONS"] = ":".join(
-            filter(None, [environnement.get("LSAN_OPTIONS"),
-                          f"suppressions={os.path.normpath(suppressions)}"]))
-        return self.lance("dorvane", [programme, *arguments], environnement)
+        return self.lance("dorvane", [programme, *arguments], h.sans_fuites_de_qt(environnement))
 
     def swaymsg(self, *arguments):
         sortie = subprocess.run(["swaymsg", *arguments], env=self.env, capture_output=True,

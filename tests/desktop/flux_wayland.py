@@ -63,13 +63,7 @@ def parcours(binaire, dossier):
         environnement.update(WAYLAND_DISPLAY="wayland-dorvane", QT_QPA_PLATFORM="wayland",
                              WAYLAND_DEBUG="client", LANG="C")
         environnement.pop("QT_WAYLAND_DISABLE_WINDOWDECORATION", None)
-        # In the sanitizer build: what Qt's Wayland platform leaves to the process's end is no
-        # leak of Dorvane's.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                    "integration", "fuites_qt.supp")
-        environnement["LSAN_OPTIONS"] = ":".join(
-            filter(None, [environnement.get("LSAN_OPTIONS"),
-                          f"suppressions={os.path.normpath(suppressions)}"]))
+        environnement = h.sans_fuites_de_qt(environnement)
         chemin_journal = os.path.join(dossier, "dorvane.log")
         with open(chemin_journal, "wb") as journal:
             dorvane = subprocess.Popen([programme], env=environnement, stdout=journal,

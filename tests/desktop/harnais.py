@@ -333,7 +333,7 @@ class Programme:
 
     def lance(self, francais=False, env=None):
         """Starts the copy; francais: in a French session (fr_FR.UTF-8)."""
-        variables = dict(env or {})
+        variables = sans_fuites_de_qt(env or {})
         if francais:
             variables.update(LC_ALL="fr_FR.UTF-8", LANG="fr_FR.UTF-8")
         with open(self.journal, "ab") as journal:
@@ -454,6 +454,14 @@ def type_fenetre(w):
     if not valeur:
         return None
     return valeur.split(",")[0].strip().removeprefix("_NET_WM_WINDOW_TYPE_")
+
+
+def sans_fuites_de_qt(env):
+    """env for a program of the sanitizer build, with LeakSanitizer told what Qt keeps to the
+    end of the process (tests/integration/fuites_qt.supp), which is no leak of Dorvane's."""
+    suppressions = os.path.normpath(os.path.join(ICI, "..", "integration", "fuites_qt.supp"))
+    lsan = [env.get("LSAN_OPTIONS", os.environ.get("LSAN_OPTIONS")), f"suppressions={suppressions}"]
+    return {**env, "LSAN_OPTIONS": ":".join(filter(None, lsan))}
 
 
 def focus_clavier():

@@ -15,7 +15,7 @@ import time
 from gi.repository import Gio, GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from harnais import DELAI, Echec, attends  # noqa: E402
+from harnais import DELAI, Echec, attends, sans_fuites_de_qt  # noqa: E402
 
 SERVICE_WATCHER = "org.kde.StatusNotifierWatcher"
 CHEMIN_WATCHER = "/StatusNotifierWatcher"
@@ -48,10 +48,7 @@ def lance_dorvane(programme, wayland=True, **variables):
     if wayland:
         environnement.update(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="wayland-dorvane-absent")
     environnement.update(variables)
-    # In the sanitizer build: Qt's own lifelong D-Bus cache is no leak of Dorvane's.
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuites_qt.supp")
-    environnement["LSAN_OPTIONS"] = ":".join(
-        filter(None, [environnement.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
+    environnement = sans_fuites_de_qt(environnement)
     journal_chemin = os.path.join(os.path.dirname(programme), "dorvane.log")
     with open(journal_chemin, "wb") as journal:
         processus = subprocess.Popen([programme], env=environnement, stdout=journal,
