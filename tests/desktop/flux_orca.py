@@ -188,8 +188,10 @@ def tour_d_orca():
     verrou = os.open(os.path.join(dossier, f"dorvane-orca-{os.getuid()}"),
                      os.O_WRONLY | os.O_CREAT | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
     fcntl.flock(verrou, fcntl.LOCK_EX)
-    return subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
-                          capture_output=True, check=False).returncode != 0
+    # Without pgrep, Orca's own check fails alike and lets it start.
+    return shutil.which("pgrep") is None or subprocess.run(
+        ["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+        check=False).returncode != 0
 
 
 if __name__ == "__main__":
