@@ -15,7 +15,6 @@ extension, Qt's Wayland platform or python3-dbus is missing)
 import json
 import os
 import shutil
-import subprocess
 import sys
 
 import flux_sway
@@ -117,12 +116,7 @@ def parcours(binaire, session):
     with open(ini, "wb") as fichier:
         fichier.write(AVANT)
     dorvane = session.dorvane(programme)
-    h.attends(lambda: dorvane.poll() is None and session.element_de(dorvane.pid)
-              or dorvane.poll() is not None, PLAFOND,
-              f"l'icône de Dorvane n'arrive pas dans la barre ({session.elements_barre()})")
-    if dorvane.poll() is not None:
-        raise h.Echec(f"Dorvane s'arrête (code {dorvane.returncode}) : "
-                      f"{session.fin_du_journal('dorvane')}")
+    session.attends_icone(dorvane)
     h.attends(lambda: session.evalue("true"), PLAFOND, "le shell n'exécute pas de script")
     if session.fenetre(dorvane.pid) is not None:
         raise h.Echec(f"la fenêtre se montre au démarrage avec MontreFiche=False : "
@@ -150,13 +144,7 @@ def parcours(binaire, session):
             if ramene_par == "l'icône":
                 session.active(dorvane.pid)
             else:
-                second = session.dorvane(programme)
-                try:
-                    code = second.wait(timeout=PLAFOND)
-                except subprocess.TimeoutExpired:
-                    raise h.Echec("le second démarrage ne se termine pas") from None
-                if code != 0:
-                    raise h.Echec(f"le second démarrage se termine avec le code {code}")
+                session.second_demarrage(programme)
             h.attends(montree, PLAFOND, f"{ramene_par} ne ramène pas la fenêtre {ecart} : "
                       f"{session.fenetres(dorvane.pid)}")
 

@@ -179,6 +179,25 @@ class Session:
         environnement.pop("QT_WAYLAND_DISABLE_WINDOWDECORATION", None)
         return self.lance("dorvane", [programme, *arguments], h.sans_fuites_de_qt(environnement))
 
+    def attends_icone(self, dorvane):
+        """Waits for the item of the copy dorvane (a Popen) on the watcher; fails if it ends."""
+        h.attends(lambda: dorvane.poll() is None and self.element_de(dorvane.pid)
+                  or dorvane.poll() is not None, PLAFOND,
+                  f"l'icône de Dorvane n'arrive pas dans la barre ({self.elements_barre()})")
+        if dorvane.poll() is not None:
+            raise h.Echec(f"Dorvane s'arrête (code {dorvane.returncode}) : "
+                          f"{self.fin_du_journal('dorvane')}")
+
+    def second_demarrage(self, programme):
+        """Starts programme again; it hands over to the running copy and ends, successfully."""
+        second = self.dorvane(programme)
+        try:
+            code = second.wait(timeout=PLAFOND)
+        except subprocess.TimeoutExpired:
+            raise h.Echec("le second démarrage ne se termine pas") from None
+        if code != 0:
+            raise h.Echec(f"le second démarrage se termine avec le code {code}")
+
     def swaymsg(self, *arguments):
         sortie = subprocess.run(["swaymsg", *arguments], env=self.env, capture_output=True,
                                 text=True, check=False)
@@ -275,12 +294,7 @@ def parcours(binaire, session):
           flush=True)
     session.lance_barre()
     dorvane = session.dorvane(programme)
-    h.attends(lambda: dorvane.poll() is None and session.element_de(dorvane.pid)
-              or dorvane.poll() is not None, PLAFOND,
-              f"l'icône de Dorvane n'arrive pas dans la barre ({session.elements_barre()})")
-    if dorvane.poll() is not None:
-        raise h.Echec(f"Dorvane s'arrête (code {dorvane.returncode}) : "
-                      f"{session.fin_du_journal('dorvane')}")
+    session.attends_icone(dorvane)
 
     print("== la barre redémarre : l'icône y revient", flush=True)
     session.arrete_barre()
@@ -316,13 +330,7 @@ def parcours(binaire, session):
     h.attends(lambda: session.fenetres(dorvane.pid)
               and session.fenetres(dorvane.pid)[0][0] == "autre", PLAFOND,
               "sway ne déplace pas la fenêtre sur l'autre espace")
-    second = session.dorvane(programme)
-    try:
-        code = second.wait(timeout=PLAFOND)
-    except subprocess.TimeoutExpired:
-        raise h.Echec("le second démarrage ne se termine pas") from None
-    if code != 0:
-        raise h.Echec(f"le second démarrage se termine avec le code {code}")
+    session.second_demarrage(programme)
     h.attends(lambda: sur(en_vue), PLAFOND,
               f"le second démarrage ne ramène pas la fenêtre sur l'espace en vue : "
               f"{[(e, n.get('visible')) for e, n in session.fenetres(dorvane.pid)]}")
