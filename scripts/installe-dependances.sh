@@ -57,7 +57,7 @@ declare -A groupes=(
     [panneaux]="lxqt-panel mate-panel marco mate-settings-daemon-common"
     # GNOME Shell (mutter) and the extension that gives it a StatusNotifierItem host; a few
     # hundred packages, kept out of make test.
-    [gnome]="gnome-shell gnome-shell-extension-appindicator"
+    [gnome]="gnome-shell gnome-shell-extension-appindicator xwayland"
     # GNOME Calendar, the text/calendar application that xdg-open hands the export to, and
     # evolution-data-server, whose local calendar it imports into (only recommended by it).
     [agenda]="gnome-calendar evolution-data-server xdg-utils"

@@ -70,6 +70,8 @@ def termine(processus):
 class Session:
     """sway headless (as nobody when run as root: sway refuses root), a private session bus,
     waybar, and copies of Dorvane, all ended by their own process."""
+    # Dorvane's platform there; None leaves it to choose, as a user's session does.
+    plateforme = "wayland"
 
     def __init__(self, dossier):
         self.dossier = dossier
@@ -174,8 +176,9 @@ class Session:
         self.barre = None
 
     def dorvane(self, programme, *arguments, env=None):
-        environnement = dict(self.env, QT_QPA_PLATFORM="wayland", LANG="fr_FR.UTF-8",
-                             **(env or {}))
+        environnement = dict(self.env, LANG="fr_FR.UTF-8", **(env or {}))
+        if self.plateforme:
+            environnement["QT_QPA_PLATFORM"] = self.plateforme
         environnement.pop("QT_WAYLAND_DISABLE_WINDOWDECORATION", None)
         return self.lance("dorvane", [programme, *arguments], h.sans_fuites_de_qt(environnement))
 
@@ -339,8 +342,9 @@ def parcours(binaire, session):
     quitte_en_gardant_la_place(session, programme, dorvane, ini)
 
 
-def quitte_en_gardant_la_place(session, programme, dorvane, ini):
-    """dorvane --quitter ends the running copy, which saves with the position keys untouched."""
+def quitte_en_gardant_la_place(session, programme, dorvane, ini, avant=AVANT):
+    """dorvane --quitter ends the running copy, which saves with the position keys untouched
+    (avant: the settings file as the flow wrote it)."""
     quitter = session.dorvane(programme, "--quitter")
     try:
         code = quitter.wait(timeout=PLAFOND)
@@ -352,7 +356,7 @@ def quitte_en_gardant_la_place(session, programme, dorvane, ini):
                       f"{dorvane.returncode}")
     with open(ini, "rb") as fichier:
         apres = fichier.read()
-    if not apres.startswith(AVANT.replace(b"MontreFiche=False\r\n", b"")):
+    if not apres.startswith(avant.replace(b"MontreFiche=False\r\n", b"")):
         raise h.Echec(f"les clés de position ont changé : {apres!r}")
     if b"\r\nCopyright=" not in apres:
         raise h.Echec(f"dorvane --quitter n'a pas enregistré les réglages : {apres!r}")
