@@ -152,10 +152,10 @@ class Session:
         self.env.update(WAYLAND_DISPLAY=os.path.join(execution_sway, "wayland-1"),
                         SWAYSOCK=prises()[0], XDG_SESSION_TYPE="wayland")
 
-    def lance(self, nom, commande, env):
+    def lance(self, nom, commande, env, **options):
         journal = open(self.chemin(f"{nom}.log"), "ab")
         processus = subprocess.Popen(commande, env=env, stdout=journal, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL, **options)
         journal.close()
         self.processus.append(processus)
         return processus

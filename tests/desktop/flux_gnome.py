@@ -1,17 +1,18 @@
-"""Dorvane on GNOME Shell as a Wayland compositor (headless, with the AppIndicator extension as
-its tray), as a native Wayland client, or as Dorvane runs there by default, through XWayland:
-started in the same instant as the shell, its icon reaches the top bar; the icon's activation
-shows the window with the client area that holds the layout; a window closed by the shell's
-close key, a minimised one, and one left on another workspace, come back through the icon and
-through a second start, through XWayland at the very place it was; dorvane --quitter ends it,
-saving, with the stored position left byte for byte as it was.
+"""Dorvane on GNOME Shell with the AppIndicator extension as its tray, in three sessions: the
+shell as a headless Wayland compositor with Dorvane as a native Wayland client, or through
+XWayland as Dorvane runs there by default, both started in the same instant as the shell; and
+the shell on X11, started after Dorvane, as an extension that comes late. Each time the icon
+reaches the top bar; the icon's activation shows the window with the client area that holds
+the layout; a window closed by the shell's close key, a minimised one, and one left on another
+workspace, come back through the icon and through a second start, on X11 at the very place it
+was; dorvane --quitter ends it, saving, with the stored position left byte for byte as it was.
 
 The shell is asked what it shows through its own scripting interface, which it opens only in
 its "unsafe" mode: a small extension of the test's own turns that on, and a session mode of
 the test's own enables it beside AppIndicator, as a distribution's mode enables its extensions.
 
-Usage: flux_gnome_wayland.py DORVANE CAPTURES [xwayland]   (exit 77 where GNOME Shell, its
-AppIndicator extension, Qt's Wayland platform, Xwayland or python3-dbus is missing)
+Usage: flux_gnome.py DORVANE CAPTURES wayland|xwayland|x11   (exit 77 where GNOME Shell, its
+AppIndicator extension, Qt's Wayland platform, Xwayland, Xvfb or python3-dbus is missing)
 """
 import json
 import os
@@ -32,8 +33,8 @@ FENETRES = ("global.get_window_actors().map(a => a.meta_window)"
             " w.frame_rect_to_client_rect(w.get_frame_rect()).width,"
             " w.frame_rect_to_client_rect(w.get_frame_rect()).height,"
             " w.get_frame_rect().x, w.get_frame_rect().y])")
-# Through XWayland the window has its stored place, and the shell's title bar above its client
-# area; the corner is well below the top bar.
+# On X11 the window has its stored place, and the shell's title bar above its client area; the
+# corner is well below the top bar.
 COIN = (200, 150)
 AVANT_X11 = (b"[Calendrier]\r\nFCPosition Gauche=200\r\nFCPosition Sommet=150\r\n"
              b"MontreFiche=False\r\n")
@@ -57,9 +58,16 @@ def outils_ou_saut():
 
 class SessionGnome(flux_sway.Session):
     """GNOME Shell as a headless Wayland compositor, with private session and system buses."""
-    xwayland = False
+    # Where Dorvane's window lives: "wayland", or an X server ("xwayland", "x11") where the
+    # window has its stored place.
+    affichage = "wayland"
 
-    def demarre(self):
+    @property
+    def x(self):
+        return self.affichage != "wayland"
+
+    def prepare_shell(self):
+        """The buses, and the shell's environment with its session mode; returns it."""
         self.demarre_bus()
         systeme = self.chemin("systeme")
         extension = os.path.join(systeme, "gnome-shell", "extensions", EXTENSION)
@@ -76,11 +84,14 @@ class SessionGnome(flux_sway.Session):
         # The shell reads session modes from the system's data folders only.
         with open(os.path.join(modes, "dorvane.json"), "w", encoding="utf-8") as f:
             json.dump({"parentMode": "user", "enabledExtensions": [EXTENSION, INDICATEURS]}, f)
-        env_shell = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=self.demarre_bus_systeme(),
-                         GSETTINGS_BACKEND="memory",
-                         XDG_DATA_DIRS=f"{systeme}:/usr/local/share:/usr/share")
+        return dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=self.demarre_bus_systeme(),
+                    GSETTINGS_BACKEND="memory",
+                    XDG_DATA_DIRS=f"{systeme}:/usr/local/share:/usr/share")
+
+    def demarre(self):
+        env_shell = self.prepare_shell()
         shell = self.lance("gnome-shell", ["gnome-shell", "--wayland", "--headless",
-                                           *([] if self.xwayland else ["--no-x11"]),
+                                           *([] if self.x else ["--no-x11"]),
                                            "--virtual-monitor", "1024x768", "--mode=dorvane",
                                            "--wayland-display=wayland-gnome"], env_shell)
         socle = os.path.join(self.env["XDG_RUNTIME_DIR"], "wayland-gnome")
@@ -91,13 +102,19 @@ class SessionGnome(flux_sway.Session):
                           f"{self.fin_du_journal('gnome-shell')}")
         self.env.update(WAYLAND_DISPLAY="wayland-gnome", XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="GNOME")
-        if self.xwayland:
+        if self.x:
             # The shell hands its X display, and the key to it, to the programs of the session.
-            h.attends(lambda: self.evalue("true"), PLAFOND, "le shell n'exécute pas de script")
+            self.attends_scripts()
             for variable in ("DISPLAY", "XAUTHORITY"):
                 self.env[variable] = h.attends(
                     lambda: self.evalue(f'imports.gi.GLib.getenv("{variable}")'), PLAFOND,
                     f"le shell ne donne pas son affichage XWayland ({variable})")
+
+    def demarre_tardif(self):
+        """What starts after Dorvane in this session: nothing, the shell is already there."""
+
+    def attends_scripts(self):
+        h.attends(lambda: self.evalue("true"), PLAFOND, "le shell n'exécute pas de script")
 
     def evalue(self, script):
         """What the shell's script returns (the shell sends it as JSON), or None while it
@@ -126,26 +143,60 @@ class SessionGnome(flux_sway.Session):
 
 class SessionGnomeXWayland(SessionGnome):
     """The same session, where Dorvane chooses its platform as it does by default."""
-    xwayland = True
+    affichage = "xwayland"
     plateforme = None
+
+
+class SessionGnomeX11(SessionGnome):
+    """An X server alone at first, with the buses; GNOME Shell on X11 comes after Dorvane."""
+    affichage = "x11"
+    plateforme = "xcb"
+
+    def demarre(self):
+        self.env_shell = self.prepare_shell()
+        lecture, ecriture = os.pipe()
+        # Xvfb picks a free display and writes its number once it accepts connections.
+        self.lance("Xvfb", ["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1024x768x24",
+                            "-nolisten", "tcp"], self.env, pass_fds=(ecriture,))
+        os.close(ecriture)
+        with os.fdopen(lecture) as sortie:
+            numero = sortie.readline().strip()
+        if not numero:
+            raise h.Echec(f"Xvfb ne démarre pas : {self.fin_du_journal('Xvfb')}")
+        self.env.update(DISPLAY=f":{numero}", XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME")
+
+    def demarre_tardif(self):
+        self.lance("gnome-shell", ["gnome-shell", "--x11", "--mode=dorvane"],
+                   dict(self.env_shell, DISPLAY=self.env["DISPLAY"]))
+        self.attends_scripts()
+
+
+
+SESSIONS = {"wayland": SessionGnome, "xwayland": SessionGnomeXWayland, "x11": SessionGnomeX11}
+SERVEUR_X = {"xwayland": "Xwayland", "x11": "Xvfb"}
 
 
 def parcours(binaire, session):
     outils_ou_saut()
-    if session.xwayland and shutil.which("Xwayland") is None:
-        raise h.Saut("Xwayland absent")
-    print("== le shell et Dorvane démarrent au même instant : l'icône arrive dans la barre",
-          flush=True)
+    serveur = SERVEUR_X.get(session.affichage)
+    if serveur and shutil.which(serveur) is None:
+        raise h.Saut(f"{serveur} absent")
+    if session.affichage == "x11":
+        print("== le shell arrive après Dorvane : l'icône arrive dans la barre", flush=True)
+    else:
+        print("== le shell et Dorvane démarrent au même instant : l'icône arrive dans la barre",
+              flush=True)
     session.demarre()
     programme = session.chemin("dorvane")
     shutil.copy2(binaire, programme)
     ini = programme + ".INI"
-    avant = AVANT_X11 if session.xwayland else AVANT
+    avant = AVANT_X11 if session.x else AVANT
     with open(ini, "wb") as fichier:
         fichier.write(avant)
     dorvane = session.dorvane(programme)
+    session.demarre_tardif()
     session.attends_icone(dorvane)
-    h.attends(lambda: session.evalue("true"), PLAFOND, "le shell n'exécute pas de script")
+    session.attends_scripts()
     if session.fenetre(dorvane.pid) is not None:
         raise h.Echec(f"la fenêtre se montre au démarrage avec MontreFiche=False : "
                       f"{session.fenetres(dorvane.pid)}")
@@ -162,13 +213,13 @@ def parcours(binaire, session):
     fenetre = h.attends(montree, PLAFOND, "l'icône ne montre pas la fenêtre")
     if tuple(fenetre[3:5]) != ZONE_CLIENT:
         raise h.Echec(f"la fenêtre a une zone client de {fenetre[3:5]}, pas {ZONE_CLIENT}")
-    # Only through XWayland may a window place itself; there it must never creep.
-    coin = tuple(fenetre[5:7]) if session.xwayland else None
-    if session.xwayland and coin != COIN:
+    # Only on X11 may a window place itself; there it must never creep.
+    coin = tuple(fenetre[5:7]) if session.x else None
+    if session.x and coin != COIN:
         raise h.Echec(f"la fenêtre s'ouvre en {coin}, pas à sa place {COIN}")
 
-    # Through XWayland the window says it has no minimise, as on X11, and the shell keeps to it.
-    ecarts = [e for e in ECARTS if not (session.xwayland and e[0] == "minimisée")]
+    # On X11 the window says it has no minimise, and the shell keeps to it.
+    ecarts = [e for e in ECARTS if not (session.x and e[0] == "minimisée")]
     for ramene_par in ("l'icône", "un second démarrage"):
         for ecart, action in ecarts:
             print(f"== {ecart}, {ramene_par} la ramène", flush=True)
@@ -189,8 +240,6 @@ def parcours(binaire, session):
 
 
 if __name__ == "__main__":
-    xwayland = sys.argv[3:] == ["xwayland"]
-    sys.exit(flux_sway.principal("flux_gnome_xwayland" if xwayland else "flux_gnome_wayland",
-                                 sys.argv[1], parcours,
-                                 SessionGnomeXWayland if xwayland else SessionGnome,
-                                 ("gnome-shell", "dorvane")))
+    affichage = sys.argv[3]
+    sys.exit(flux_sway.principal(f"flux_gnome_{affichage}", sys.argv[1], parcours,
+                                 SESSIONS[affichage], ("gnome-shell", "dorvane")))
