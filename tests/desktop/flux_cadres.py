@@ -34,7 +34,7 @@ def parcours(flux):
         return (*COIN, client[0] + gauche + droite, client[1] + haut + bas)
 
     h.attends(lambda: (h.geometrie(fenetre) or (0, 0, 0, 0))[2:] == DEPLIEE, h.DELAI,
-              f"la zone client n'est pas de {DEPLIEE} : {h.geometrie(fenetre)}")
+              lambda: f"la zone client n'est pas de {DEPLIEE} : {h.geometrie(fenetre)}")
     h.attends_geometrie_exterieure(fenetre, exterieure(DEPLIEE))
     flux.capture("depliee")
 
@@ -53,7 +53,7 @@ def parcours(flux):
     flux.etape("plier puis déplier ne déplace pas la fenêtre")
     h.clic_objet(h.controle(dorvane.accessible(), PLIAGE))
     h.attends(lambda: (h.geometrie(fenetre) or (0, 0, 0, 0))[2:] == PLIEE, h.DELAI,
-              f"pliée, la zone client n'est pas de {PLIEE} : {h.geometrie(fenetre)}")
+              lambda: f"pliée, la zone client n'est pas de {PLIEE} : {h.geometrie(fenetre)}")
     h.attends_geometrie_exterieure(fenetre, exterieure(PLIEE))
     flux.capture("pliee")
     h.clic_objet(h.controle(dorvane.accessible(), DEPLIAGE))

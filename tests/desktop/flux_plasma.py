@@ -189,16 +189,17 @@ def fenetre_montree(dorvane):
 def montre_par_le_panneau(flux, dorvane, etape):
     """A click on the icon in the panel shows the window, with the whole client area under
     KWin's frame, its frame's corner where the settings file puts it."""
-    h.CHRONO.mesure(lambda: clic_icone_panneau(flux.bureau, dorvane),
-                    lambda: dorvane.vivant_ou_echec(etape) or fenetre_montree(dorvane),
-                    f"{etape} : un clic sur l'icône du panneau ne montre pas la fenêtre")
-    fenetre = dorvane.fenetre()
+    # The window the click showed, as found then (see flux_lxqt).
+    fenetre = h.CHRONO.mesure(lambda: clic_icone_panneau(flux.bureau, dorvane),
+                              lambda: dorvane.vivant_ou_echec(etape) or fenetre_montree(dorvane),
+                              f"{etape} : un clic sur l'icône du panneau ne montre pas la fenêtre")
     gauche, droite, haut, bas = h.attends(lambda: h.cadre(fenetre) != (0, 0, 0, 0)
                                           and h.cadre(fenetre), h.DELAI,
                                           "KWin ne publie pas de cadre")
     exterieure = (*COIN, ZONE_CLIENT[0] + gauche + droite, ZONE_CLIENT[1] + haut + bas)
     h.attends(lambda: (h.geometrie(fenetre) or (0, 0, 0, 0))[2:] == ZONE_CLIENT, h.DELAI,
-              f"{etape} : la zone client n'est pas de {ZONE_CLIENT} : {h.geometrie(fenetre)}")
+              lambda: f"{etape} : la zone client n'est pas de {ZONE_CLIENT} : "
+                      f"{h.geometrie(fenetre)}")
     h.attends_geometrie_exterieure(fenetre, exterieure)
     return fenetre, exterieure
 

@@ -56,8 +56,9 @@ class Saut(Exception):
 
 def attends(condition, delai, message, erreur=None):
     """condition() polled until it gives a true value, which is returned; erreur (Echec)
-    after delai s. Between polls GLib's main loop runs where there is one, so that AT-SPI's
-    events and a D-Bus service of the test's own are served while it waits."""
+    after delai s, saying message, or message() where what it reports is read at that moment.
+    Between polls GLib's main loop runs where there is one, so that AT-SPI's events and a
+    D-Bus service of the test's own are served while it waits."""
     contexte = _contexte_glib()
     fin = time.monotonic() + delai
     while True:
@@ -67,7 +68,8 @@ def attends(condition, delai, message, erreur=None):
         if valeur:
             return valeur
         if time.monotonic() > fin:
-            raise (erreur or Echec)(f"{message} (après {delai:g} s)")
+            texte = message() if callable(message) else message
+            raise (erreur or Echec)(f"{texte} (après {delai:g} s)")
         time.sleep(0.05)
 
 
@@ -525,13 +527,14 @@ def barre():
 
 def attends_etat_carte(w, etat, delai=None):
     attends(lambda: etat_carte(w) == etat, delai or DELAI,
-            f"la fenêtre {w} n'atteint pas l'état {etat} (elle est {etat_carte(w) or 'détruite'})")
+            lambda: f"la fenêtre {w} n'atteint pas l'état {etat} "
+                    f"(elle est {etat_carte(w) or 'détruite'})")
 
 
 def attends_geometrie_exterieure(w, attendue, delai=None):
     attends(lambda: geometrie_exterieure(w) == tuple(attendue), delai or DELAI,
-            f"la fenêtre {w} n'arrive pas en {tuple(attendue)} "
-            f"(elle est en {geometrie_exterieure(w)})")
+            lambda: f"la fenêtre {w} n'arrive pas en {tuple(attendue)} "
+                    f"(elle est en {geometrie_exterieure(w)})")
 
 
 def deplace_cadre(w, x, y):
