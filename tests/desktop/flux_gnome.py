@@ -6,12 +6,14 @@ reaches the top bar; the icon's activation shows the window with the client area
 the layout; a window closed by the shell's close key, a minimised one, and one left on another
 workspace, come back through the icon and through a second start, on X11 at the very place it
 was; dorvane --quitter ends it, saving, with the stored position left byte for byte as it was.
+A fourth session is GNOME as it comes, without the extension: no tray, and a second start
+shows and brings back the window.
 
 The shell is asked what it shows through its own scripting interface, which it opens only in
 its "unsafe" mode: a small extension of the test's own turns that on, and a session mode of
 the test's own enables it beside AppIndicator, as a distribution's mode enables its extensions.
 
-Usage: flux_gnome.py DORVANE CAPTURES wayland|xwayland|x11   (exit 77 where GNOME Shell, its
+Usage: flux_gnome.py DORVANE CAPTURES wayland|xwayland|x11|sans_extension   (exit 77 where GNOME Shell, its
 AppIndicator extension, Qt's Wayland platform, Xwayland, Xvfb or python3-dbus is missing)
 """
 import json
@@ -61,6 +63,8 @@ class SessionGnome(flux_sway.Session):
     # Where Dorvane's window lives: "wayland", or an X server ("xwayland", "x11") where the
     # window has its stored place.
     affichage = "wayland"
+    # Whether the session enables AppIndicator, its tray.
+    indicateurs = True
 
     @property
     def x(self):
@@ -83,7 +87,8 @@ class SessionGnome(flux_sway.Session):
                     "function disable() { global.context.unsafe_mode = false; }\n")
         # The shell reads session modes from the system's data folders only.
         with open(os.path.join(modes, "dorvane.json"), "w", encoding="utf-8") as f:
-            json.dump({"parentMode": "user", "enabledExtensions": [EXTENSION, INDICATEURS]}, f)
+            json.dump({"parentMode": "user",
+                       "enabledExtensions": [EXTENSION] + [INDICATEURS] * self.indicateurs}, f)
         return dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=self.demarre_bus_systeme(),
                     GSETTINGS_BACKEND="memory",
                     XDG_DATA_DIRS=f"{systeme}:/usr/local/share:/usr/share")
@@ -112,6 +117,21 @@ class SessionGnome(flux_sway.Session):
 
     def demarre_tardif(self):
         """What starts after Dorvane in this session: nothing, the shell is already there."""
+
+    def attends_inscription(self, dorvane):
+        """Waits until the copy dorvane (a Popen) holds its name on the bus, where a second
+        start finds it; fails if it ends."""
+        def nom_tenu():
+            if dorvane.poll() is not None:
+                raise h.Echec(f"Dorvane s'arrête (code {dorvane.returncode}) : "
+                              f"{self.fin_du_journal('dorvane')}")
+            for nom in self.dbus.list_names():
+                if nom.startswith("fr.dorvane.") and self.dbus.call_blocking(
+                        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "GetConnectionUnixProcessID", "s", [nom]) == dorvane.pid:
+                    return True
+            return False
+        h.attends(nom_tenu, PLAFOND, "Dorvane ne prend pas son nom sur le bus")
 
     def attends_scripts(self):
         h.attends(lambda: self.evalue("true"), PLAFOND, "le shell n'exécute pas de script")
@@ -172,7 +192,13 @@ class SessionGnomeX11(SessionGnome):
 
 
 
-SESSIONS = {"wayland": SessionGnome, "xwayland": SessionGnomeXWayland, "x11": SessionGnomeX11}
+class SessionGnomeSansExtension(SessionGnomeXWayland):
+    """GNOME as it comes, without AppIndicator: no tray at all."""
+    indicateurs = False
+
+
+SESSIONS = {"wayland": SessionGnome, "xwayland": SessionGnomeXWayland, "x11": SessionGnomeX11,
+            "sans_extension": SessionGnomeSansExtension}
 SERVEUR_X = {"xwayland": "Xwayland", "x11": "Xvfb"}
 
 
@@ -181,7 +207,9 @@ def parcours(binaire, session):
     serveur = SERVEUR_X.get(session.affichage)
     if serveur and shutil.which(serveur) is None:
         raise h.Saut(f"{serveur} absent")
-    if session.affichage == "x11":
+    if not session.indicateurs:
+        print("== sans zone de notification, Dorvane démarre sans se montrer", flush=True)
+    elif session.affichage == "x11":
         print("== le shell arrive après Dorvane : l'icône arrive dans la barre", flush=True)
     else:
         print("== le shell et Dorvane démarrent au même instant : l'icône arrive dans la barre",
@@ -195,7 +223,10 @@ def parcours(binaire, session):
         fichier.write(avant)
     dorvane = session.dorvane(programme)
     session.demarre_tardif()
-    session.attends_icone(dorvane)
+    if session.indicateurs:
+        session.attends_icone(dorvane)
+    else:
+        session.attends_inscription(dorvane)
     session.attends_scripts()
     if session.fenetre(dorvane.pid) is not None:
         raise h.Echec(f"la fenêtre se montre au démarrage avec MontreFiche=False : "
@@ -208,9 +239,18 @@ def parcours(binaire, session):
         return (fenetre is not None and not fenetre[0] and fenetre[1] == fenetre[2]
                 and fenetre[3] > 0 and fenetre)
 
-    print("== l'icône montre la fenêtre, la zone client entière", flush=True)
-    session.active(dorvane.pid)
-    fenetre = h.attends(montree, PLAFOND, "l'icône ne montre pas la fenêtre")
+    # Without a tray, starting Dorvane again is how a user shows it.
+    par = ("l'icône", "un second démarrage") if session.indicateurs else ("un second démarrage",)
+
+    def ramene(par):
+        if par == "l'icône":
+            session.active(dorvane.pid)
+        else:
+            session.second_demarrage(programme)
+
+    print(f"== {par[0]} montre la fenêtre, la zone client entière", flush=True)
+    ramene(par[0])
+    fenetre = h.attends(montree, PLAFOND, f"{par[0]} ne montre pas la fenêtre")
     if tuple(fenetre[3:5]) != ZONE_CLIENT:
         raise h.Echec(f"la fenêtre a une zone client de {fenetre[3:5]}, pas {ZONE_CLIENT}")
     # Only on X11 may a window place itself; there it must never creep.
@@ -220,17 +260,14 @@ def parcours(binaire, session):
 
     # On X11 the window says it has no minimise, and the shell keeps to it.
     ecarts = [e for e in ECARTS if not (session.x and e[0] == "minimisée")]
-    for ramene_par in ("l'icône", "un second démarrage"):
+    for ramene_par in par:
         for ecart, action in ecarts:
             print(f"== {ecart}, {ramene_par} la ramène", flush=True)
             session.agit(dorvane.pid, action)
             h.attends(lambda: not montree(), PLAFOND, f"le shell ne laisse pas la fenêtre {ecart}")
-            if ramene_par == "l'icône":
-                session.active(dorvane.pid)
-            else:
-                session.second_demarrage(programme)
-            fenetre = h.attends(montree, PLAFOND, f"{ramene_par} ne ramène pas la fenêtre "
-                                f"{ecart} : {session.fenetres(dorvane.pid)}")
+            ramene(ramene_par)
+            fenetre = h.attends(montree, PLAFOND, lambda: f"{ramene_par} ne ramène pas la "
+                                f"fenêtre {ecart} : {session.fenetres(dorvane.pid)}")
             if coin and tuple(fenetre[5:7]) != coin:
                 raise h.Echec(f"{ecart}, {ramene_par} la ramène en {tuple(fenetre[5:7])}, "
                               f"pas à sa place {coin}")
