@@ -173,9 +173,13 @@ class Session:
         termine(self.barre)
         self.barre = None
 
+    # The platform Dorvane is given; None leaves the choice to it.
+    plateforme = "wayland"
+
     def dorvane(self, programme, *arguments, env=None):
-        environnement = dict(self.env, QT_QPA_PLATFORM="wayland", LANG="fr_FR.UTF-8",
-                             **(env or {}))
+        environnement = dict(self.env, LANG="fr_FR.UTF-8", **(env or {}))
+        if self.plateforme is not None:
+            environnement["QT_QPA_PLATFORM"] = self.plateforme
         environnement.pop("QT_WAYLAND_DISABLE_WINDOWDECORATION", None)
         return self.lance("dorvane", [programme, *arguments], h.sans_fuites_de_qt(environnement))
 
@@ -339,8 +343,9 @@ def parcours(binaire, session):
     quitte_en_gardant_la_place(session, programme, dorvane, ini)
 
 
-def quitte_en_gardant_la_place(session, programme, dorvane, ini):
-    """dorvane --quitter ends the running copy, which saves with the position keys untouched."""
+def quitte_en_gardant_la_place(session, programme, dorvane, ini, avant=AVANT):
+    """dorvane --quitter ends the running copy, which saves with the position keys of the
+    settings file avant untouched."""
     quitter = session.dorvane(programme, "--quitter")
     try:
         code = quitter.wait(timeout=PLAFOND)
@@ -352,7 +357,7 @@ def quitte_en_gardant_la_place(session, programme, dorvane, ini):
                       f"{dorvane.returncode}")
     with open(ini, "rb") as fichier:
         apres = fichier.read()
-    if not apres.startswith(AVANT.replace(b"MontreFiche=False\r\n", b"")):
+    if not apres.startswith(avant.replace(b"MontreFiche=False\r\n", b"")):
         raise h.Echec(f"les clés de position ont changé : {apres!r}")
     if b"\r\nCopyright=" not in apres:
         raise h.Echec(f"dorvane --quitter n'a pas enregistré les réglages : {apres!r}")
