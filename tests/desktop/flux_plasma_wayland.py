@@ -59,7 +59,8 @@ ECARTS = (("minimisée", "Window Minimize"),
 def outils_ou_saut(plateforme):
     flux_sway.outils_ou_saut_communs()
     h.modules_ou_saut(accessibilite=True)
-    for outil in ("kwin_wayland", "Xwayland", "kded5", "plasmashell", ACTIVITES, ACCESSIBILITE):
+    for outil in ("kwin_wayland", "Xwayland", "kded5", "plasmashell", "xembedsniproxy",
+                  ACTIVITES, ACCESSIBILITE):
         if shutil.which(outil) is None:
             raise h.Saut(f"{outil} absent")
     if not glob.glob("/usr/lib/*/qt5/plugins/platforms/libqwayland-generic.so"):
@@ -70,7 +71,7 @@ def outils_ou_saut(plateforme):
 
 class SessionPlasma(flux_sway.Session):
     """kwin_wayland on a virtual screen with XWayland, the accessibility bus, kded5,
-    kactivitymanagerd and plasmashell, on a private session bus."""
+    kactivitymanagerd, xembedsniproxy and plasmashell, on a private session bus."""
 
     def __init__(self, dossier, mode):
         super().__init__(dossier)
@@ -108,12 +109,18 @@ class SessionPlasma(flux_sway.Session):
         # the screen reader switch in GSettings, in memory here.
         self.lance("at-spi", [ACCESSIBILITE, "--launch-immediately"],
                    dict(self.env, GSETTINGS_BACKEND="memory"))
-        self._attends_service("at-spi", "org.a11y.Bus")
+        self._attends_nom("at-spi", "org.a11y.Bus")
         self.lance("kded5", ["kded5"], self.env_plasma())
-        self._attends_service("kded5", flux_sway.OBSERVATEUR)
+        self._attends_nom("kded5", flux_sway.OBSERVATEUR)
         # plasmashell refuses to load its shell without the activity manager.
         self.lance("kactivitymanagerd", [ACTIVITES], self.env_plasma())
-        self._attends_service("kactivitymanagerd", "org.kde.ActivityManager")
+        self._attends_nom("kactivitymanagerd", "org.kde.ActivityManager")
+        # The session's tray for X11 programs, which hands their XEmbed icons to the panel: the
+        # one an X11 client of XWayland finds there.
+        self.lance("xembedsniproxy", ["xembedsniproxy"],
+                   dict(self.env_plasma(), QT_QPA_PLATFORM="xcb"))
+        self._attends("xembedsniproxy", self.barre_x_servie,
+                      "la zone de notification de XWayland")
 
     def _lance_kwin(self):
         # No GPU here: KWin composites with QPainter rather than with OpenGL drawn by the CPU.
@@ -165,10 +172,20 @@ class SessionPlasma(flux_sway.Session):
         except dbus.exceptions.DBusException:
             return False
 
-    def _attends_service(self, nom, service):
+    def barre_x_servie(self):
+        """The XWayland display's tray selection has an owner."""
+        return subprocess.run([sys.executable, os.path.join(h.SCRIPTS, "fenetres.py"), "barre"],
+                              env=dict(os.environ, DISPLAY=self.env["DISPLAY"]),
+                              check=False).returncode == 0
+
+    def _attends_nom(self, nom, service):
+        self._attends(nom, lambda: self.a_un_nom(service), service)
+
+    def _attends(self, nom, pret, quoi):
+        """The process last started, nom, serves quoi once pret() holds; fails if it ends."""
         processus = self.processus[-1]
-        h.attends(lambda: processus.poll() is not None or self.a_un_nom(service), PLAFOND,
-                  f"{nom} ne sert pas {service}")
+        h.attends(lambda: processus.poll() is not None or pret(), PLAFOND,
+                  f"{nom} ne sert pas {quoi}")
         if processus.poll() is not None:
             raise h.Echec(f"{nom} s'arrête au démarrage (code {processus.returncode}) : "
                           f"{self.fin_du_journal(nom)}")
