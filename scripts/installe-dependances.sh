@@ -8,7 +8,8 @@
 #   tests         every test (make test)
 #   bench         the benchmarks (make bench)
 #   kwin          KDE's window manager with its Breeze frame (make test-kwin)
-#   plasma        KDE Plasma's panel and its system tray under KWin (make test-plasma)
+#   plasma        KDE Plasma's panel and its system tray under KWin, on X11 and Wayland
+#                 (make test-plasma)
 #   panneaux      LXQt's and MATE's panels with their notification areas (make test-panneaux)
 #   gnome         GNOME Shell with the AppIndicator extension (make test-gnome)
 #   agenda        GNOME Calendar, which imports the exported holidays (make test-agenda)
@@ -49,8 +50,11 @@ declare -A groupes=(
     # KDE Plasma's own panel as the tray host, under KWin: plasmashell with its system tray and
     # kded5, which serves the StatusNotifierWatcher (plasma-workspace), and the desktop shell
     # whose layout gives a fresh profile a panel (plasma-desktop-data: the shell without
-    # plasma-desktop's settings modules). Some 360 packages, kept out of make test.
-    [plasma]="kwin-x11 kwin-style-breeze plasma-workspace kded5 plasma-desktop-data"
+    # plasma-desktop's settings modules); the same Plasma on Wayland: KWin as the compositor
+    # (with XWayland) and Qt 5's Wayland platform, which plasmashell runs on there. Some 360
+    # packages, kept out of make test.
+    [plasma]="kwin-x11 kwin-style-breeze plasma-workspace kded5 plasma-desktop-data
+        kwin-wayland qtwayland5"
     # LXQt's panel (its statusnotifier plugin is a StatusNotifierWatcher and host of its own) and
     # MATE's panel, whose notification area is an applet of its own process, under marco; kept
     # out of make test.

@@ -203,8 +203,12 @@ void TForm::SetFocus()
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
     // A Wayland client is never told it was minimised or left on another workspace, and may
-    // not raise itself; a window mapped anew comes back on the workspace in view.
-    if (!PositionConnue() && isVisible() && !isActiveWindow()) {
+    // not raise itself; a window mapped anew comes back on the workspace in view. KWin even
+    // keeps a window it sent to another desktop the active one: only an activation token (the
+    // tray host's, a launcher's) brings that one back as it stands, so without one it is
+    // mapped anew as well.
+    if (!PositionConnue() && isVisible()
+        && (!isActiveWindow() || qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"))) {
         hide();
         show();
     }

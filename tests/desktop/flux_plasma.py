@@ -34,21 +34,22 @@ def date_bulle(jour):
 
 # --- The panel as a screen reader sees it ------------------------------------------------------
 
-def fenetres_du_panneau(bureau):
-    """plasmashell's shown windows as AT-SPI sees them; none while it starts or ends."""
+def fenetres_du_panneau(pid):
+    """The shown windows of plasmashell, the process pid, as AT-SPI sees them; none while it
+    starts or ends."""
     from gi.repository import GLib
     try:
-        return h.fenetres_accessibles(bureau.pids["barre"])
+        return h.fenetres_accessibles(pid)
     except GLib.Error:
         return []
 
 
-def icone_panneau(bureau):
-    """Dorvane's button in the panel's tray, or None. The task manager has a button of the same
-    name for the shown window: the tray's stands in the row of the tray's expander, at its
-    height."""
+def icone_panneau(pid):
+    """Dorvane's button in the tray of the panel of plasmashell, the process pid, or None. The
+    task manager has a button of the same name for the shown window: the tray's stands in the
+    row of the tray's expander, at its height."""
     from gi.repository import GLib
-    for racine in fenetres_du_panneau(bureau):
+    for racine in fenetres_du_panneau(pid):
         try:
             boutons = h.controles(racine, "PUSH_BUTTON")
             expanseur = next((b for b in boutons if b.name == EXPANSEUR), None)
@@ -64,7 +65,8 @@ def icone_panneau(bureau):
 
 
 def attends_icone_panneau(bureau, dorvane, etape):
-    return h.attends(lambda: dorvane.vivant_ou_echec(etape) or icone_panneau(bureau), h.DELAI,
+    return h.attends(lambda: dorvane.vivant_ou_echec(etape)
+                     or icone_panneau(bureau.pids["barre"]), h.DELAI,
                      f"{etape} : l'icône de Dorvane n'apparaît pas dans la zone de notification "
                      "du panneau")
 
@@ -121,7 +123,7 @@ def bulle_montree(bureau, attendues):
     """The text of the tip the panel shows, when its first line is one of attendues: a label
     of one of plasmashell's shown windows."""
     from gi.repository import GLib
-    for racine in fenetres_du_panneau(bureau):
+    for racine in fenetres_du_panneau(bureau.pids["barre"]):
         try:
             for etiquette in h.controles(racine, "LABEL"):
                 if etiquette.name.split("\n")[0] in attendues:
@@ -210,7 +212,7 @@ def parcours(flux):
     flux.etape("Dorvane démarre après le panneau : son icône y apparaît")
     dorvane = lance(flux)
     h.CHRONO.mesure(lambda: None, lambda: dorvane.vivant_ou_echec("après le panneau")
-                    or icone_panneau(bureau),
+                    or icone_panneau(bureau.pids["barre"]),
                     "après le panneau : l'icône de Dorvane n'apparaît pas dans la zone de "
                     "notification du panneau")
     verifie_bulle(dorvane, "après le panneau")
@@ -265,7 +267,7 @@ def parcours(flux):
     code = dorvane.attends_fin()
     if code != 0:
         raise h.Echec(f"après « Fermer », Dorvane finit avec le code {code}")
-    h.attends(lambda: icone_panneau(bureau) is None, h.DELAI,
+    h.attends(lambda: icone_panneau(bureau.pids["barre"]) is None, h.DELAI,
               "l'icône reste dans le panneau après « Fermer »")
 
     flux.etape("Dorvane démarre avant le panneau : l'icône y apparaît quand il vient")
