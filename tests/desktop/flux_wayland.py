@@ -1,13 +1,15 @@
-"""Dorvane as a native Wayland client of Weston 10 (headless): its window shows with the client
-area that holds the layout and without Qt's own title bar, whose maximise button Weston answers
-by ending a fixed-size program; covered by another window, it comes back on top and whole when
-the user starts dorvane again, the second start reaching the running copy through Dorvane's own
-socket where the session has no bus, and through the session bus where it has one; it cannot
-know its place there, so the end of the session (TERM) saves the settings with the stored
-position left byte for byte as it was.
+"""Dorvane as a native Wayland client of Weston 10: its window shows with the client area that
+holds the layout and without Qt's own title bar, whose maximise button Weston answers by ending
+a fixed-size program; covered by another window, or left on another workspace, it comes back
+on top and whole, in view, when the user starts dorvane again, the second start reaching the
+running copy through Dorvane's own socket where the session has no bus, and through the session
+bus where it has one; it cannot know its place there, so the end of the session (TERM) saves
+the settings with the stored position left byte for byte as it was.
 
-What stands on top of what is Weston's own account of the picture it composes (weston --debug,
-weston-debug scene-graph): its views, top first, each with its process and its rectangle.
+Weston runs on its X11 backend inside the harness's virtual display: the headless backend has
+no seat, so no keyboard, and no window there is ever the active one. What stands on top of what
+is Weston's own account of the picture it composes (weston --debug, weston-debug scene-graph):
+its views, top first, each with its process and its rectangle.
 
 Usage: flux_wayland.py DORVANE CAPTURES   (exit 77 where weston, its terminal, weston-debug,
 dbus-monitor, Qt's Wayland platform or python3-dbus is missing)
@@ -26,8 +28,9 @@ from flux_sway import PLAFOND, ZONE_CLIENT
 AVANT = (b"[Calendrier]\r\nFCPosition Gauche=0300\r\nFCPosition Sommet=-045\r\n"
          b"MontreFiche=True\r\n")
 ECRAN = (1024, 768)
-# One line per view in weston-debug's scene graph, top first: its process, then its rectangle.
-VUE = re.compile(r"^\tView \d+ \(role .*?, PID (\d+), .*\n"
+# One line per view in weston-debug's scene graph, top first: its role and process, then its
+# rectangle.
+VUE = re.compile(r"^\tView \d+ \(role (.*?), PID (\d+), .*\n"
                  r"\t\tposition: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)", re.M)
 # How a second start reaches the running copy: with no session bus, through Dorvane's own
 # socket; with one, through the bus.
@@ -43,15 +46,21 @@ def outils_ou_saut():
 
 
 class SessionWeston(flux_sway.Session):
-    """Weston headless with its debug interface, a private session bus for the copies that
-    use one, and copies of Dorvane."""
+    """Weston with its debug interface in the harness's virtual display, a private session bus
+    for the copies that use one, and copies of Dorvane."""
 
     def demarre(self):
         self.demarre_bus()
-        weston = self.lance("weston", ["weston", "--backend=headless-backend.so", "--use-pixman",
+        affichage = {v: os.environ[v] for v in ("DISPLAY", "XAUTHORITY")}
+        # Weston keeps a single workspace unless its settings ask for more.
+        reglages = self.chemin("weston.ini")
+        with open(reglages, "w", encoding="utf-8") as f:
+            f.write("[shell]\nnum-workspaces=2\n")
+        weston = self.lance("weston", ["weston", "--backend=x11-backend.so", "--use-pixman",
                                        f"--width={ECRAN[0]}", f"--height={ECRAN[1]}",
-                                       "--socket=wayland-weston", "--idle-time=0", "--debug"],
-                            dict(self.env, DBUS_SESSION_BUS_ADDRESS="disabled:"))
+                                       "--socket=wayland-weston", "--idle-time=0", "--debug",
+                                       f"--config={reglages}"],
+                            dict(self.env, DBUS_SESSION_BUS_ADDRESS="disabled:", **affichage))
         socle = os.path.join(self.env["XDG_RUNTIME_DIR"], "wayland-weston")
         h.attends(lambda: weston.poll() is not None or os.path.exists(socle), PLAFOND,
                   "weston n'ouvre pas son socle")
@@ -59,9 +68,18 @@ class SessionWeston(flux_sway.Session):
             raise h.Echec(f"weston s'arrête au démarrage (code {weston.returncode}) : "
                           f"{self.fin_du_journal('weston')}")
         self.env.update(WAYLAND_DISPLAY="wayland-weston", XDG_SESSION_TYPE="wayland")
+        # Weston's output is a window of the virtual display, which keys reach through it.
+        self.sortie = h.attends(lambda: h.fenetres(classe="Weston Compositor"),
+                                PLAFOND, "weston ne montre pas sa sortie")[0]
+        # The display's keyboard goes to that window from now on, before any client: moved to
+        # it later, it would take Weston's keyboard away from the active window a moment, and
+        # Weston does not always give it back.
+        if subprocess.run(["xdotool", "windowfocus", "--sync", str(self.sortie)],
+                          check=False).returncode != 0:
+            raise h.Echec("le clavier ne va pas à la sortie de weston")
 
     def vues(self):
-        """Every view Weston composes, top first: (pid, (x1, y1, x2, y2))."""
+        """Every view Weston composes but the pointer's, top first: (pid, (x1, y1, x2, y2))."""
         try:
             sortie = subprocess.run(["weston-debug", "scene-graph"], env=self.env,
                                     capture_output=True, text=True, timeout=PLAFOND,
@@ -71,12 +89,15 @@ class SessionWeston(flux_sway.Session):
         # The last one read stays in the flow's folder, kept when the flow fails.
         with open(self.chemin("graphe.txt"), "w", encoding="utf-8") as f:
             f.write(sortie)
-        return [(int(v[0]), tuple(map(int, v[1:]))) for v in VUE.findall(sortie)]
+        return [(int(v[1]), tuple(map(int, v[2:]))) for v in VUE.findall(sortie)
+                if v[0] != "wl_pointer-cursor"]
 
-    def attends_vues(self, condition, message):
-        """condition(views) polled on Weston's views; on failure the message tells the views
-        as they stand then."""
+    def attends_vues(self, condition, message, action=None):
+        """condition(views) polled on Weston's views, after action (the program's reaction to
+        it measured); on failure the message tells the views as they stand then."""
         try:
+            if action is not None:
+                return h.CHRONO.mesure(action, lambda: condition(self.vues()), message, PLAFOND)
             return h.attends(lambda: condition(self.vues()), PLAFOND, message)
         except h.Echec as echec:
             raise h.Echec(f"{echec} ; vues, du dessus au fond : {self.vues()}") from None
@@ -112,6 +133,7 @@ def copies(programme):
 
 def parcours(binaire, session):
     outils_ou_saut()
+    h.Bureau(gestionnaire=False, bus=False, barre=False)
     session.demarre()
     for route, bus in ROUTES:
         print(f"== {route} : une copie de Dorvane et ses réglages", flush=True)
@@ -133,6 +155,23 @@ def sans_bus(bus):
     return {} if bus else {"DBUS_SESSION_BUS_ADDRESS": "disabled:"}
 
 
+def entiere(rectangle, quand):
+    """The window has the designed client area, and all of it is on the screen."""
+    largeur, hauteur = rectangle[2] - rectangle[0], rectangle[3] - rectangle[1]
+    if (largeur, hauteur) != ZONE_CLIENT or min(rectangle[:2]) < 0 \
+            or rectangle[2] > ECRAN[0] or rectangle[3] > ECRAN[1]:
+        raise h.Echec(f"la fenêtre {quand} {rectangle} n'est pas la zone client {ZONE_CLIENT} "
+                      f"entière à l'écran {ECRAN}")
+
+
+def active(session, pid):
+    """A click in the corner of pid's window, where no control lies: Weston makes it the
+    active window, which its keys then act on."""
+    x, y = session.attends_vues(lambda vues: place(vues, pid)[0],
+                                "Weston ne compose pas la fenêtre de Dorvane")[0][:2]
+    h.clic(x + 3, y + 3)
+
+
 def etapes(session, route, bus, programme, dorvane, ini, journal):
     print("== la fenêtre se montre, sans barre de titre de Qt", flush=True)
     # The window's geometry is what Qt tells the compositor as it shows it: the client area
@@ -151,17 +190,8 @@ def etapes(session, route, bus, programme, dorvane, ini, journal):
     if "set_maximized" in session.journal(journal):
         raise h.Echec("Dorvane a demandé à être maximisé")
 
-    print("== une autre fenêtre la couvre", flush=True)
     session.attends_vues(lambda vues: place(vues, dorvane.pid)[0],
                          "Weston ne compose pas la fenêtre de Dorvane")
-    # Only the terminal counts as cover: Weston's own black veil lies over everything until
-    # its shell is up, and fades out by itself.
-    terminal = session.lance("terminal", ["weston-terminal", "--maximized", "--shell=/bin/sh"],
-                             session.env)
-    session.attends_vues(lambda vues: terminal.pid in place(vues, dorvane.pid)[1],
-                         "le terminal ne couvre pas Dorvane")
-
-    print("== un second démarrage la ramène devant, entière", flush=True)
     if bus:
         moniteur = f"moniteur-{route}"
         session.lance(moniteur, ["dbus-monitor", "--address",
@@ -169,26 +199,54 @@ def etapes(session, route, bus, programme, dorvane, ini, journal):
         # dbus-monitor gives its own name up as it starts listening.
         h.attends(lambda: "member=NameLost" in session.journal(moniteur), PLAFOND,
                   "dbus-monitor n'écoute pas le bus")
-    session.second_demarrage(programme, env=sans_bus(bus), journal=journal)
+    terminal = session.lance("terminal", ["weston-terminal", "--maximized", "--shell=/bin/sh"],
+                             session.env)
+    lancements = []
 
     def devant(vues):
+        """Dorvane's one window, with nothing over it and the terminal still under it."""
         siens, dessus = place(vues, dorvane.pid)
-        return len(siens) == 1 and not dessus and siens[0]
-    rectangle = session.attends_vues(devant, "le second démarrage ne ramène pas Dorvane devant "
-                                             "le terminal")
-    largeur, hauteur = rectangle[2] - rectangle[0], rectangle[3] - rectangle[1]
-    if (largeur, hauteur) != ZONE_CLIENT or min(rectangle[:2]) < 0 \
-            or rectangle[2] > ECRAN[0] or rectangle[3] > ECRAN[1]:
-        raise h.Echec(f"la fenêtre ramenée {rectangle} n'est pas entière à l'écran {ECRAN}")
-    if bus:
-        # Where the copies have a bus, the hand-over goes through it, not the socket.
-        activations = len(re.findall(r"member=Activate$", session.journal(f"moniteur-{route}"),
-                                     re.M))
-        if activations != 1:
-            raise h.Echec(f"{activations} activation(s) de Dorvane sur le bus au lieu d'une")
-    if copies(programme) != 1 or dorvane.poll() is not None:
-        raise h.Echec(f"{copies(programme)} Dorvane tourne(nt), la première copie "
-                      f"{'finie' if dorvane.poll() is not None else 'vivante'}")
+        sous = vues[[p for p, _ in vues].index(dorvane.pid) + 1:] if siens else []
+        return (len(siens) == 1 and not dessus and terminal.pid in [p for p, _ in sous]
+                and siens[0])
+
+    def ramene(ecart):
+        """A second start brings the window back on top, whole; it is the only copy left."""
+        lancements.append(ecart)
+        entiere(session.attends_vues(
+            devant, f"le second démarrage ne ramène pas devant le terminal Dorvane {ecart}",
+            lambda: session.second_demarrage(programme, env=sans_bus(bus), journal=journal)),
+            "ramenée")
+        if bus:
+            # Where the copies have a bus, the hand-over goes through it, not the socket.
+            activations = len(re.findall(r"member=Activate$", session.journal(moniteur), re.M))
+            if activations != len(lancements):
+                raise h.Echec(f"{activations} activation(s) de Dorvane sur le bus pour "
+                              f"{len(lancements)} second(s) démarrage(s)")
+        if copies(programme) != 1 or dorvane.poll() is not None:
+            raise h.Echec(f"{copies(programme)} Dorvane tourne(nt), la première copie "
+                          f"{'finie' if dorvane.poll() is not None else 'vivante'}")
+
+    print("== couverte par une autre fenêtre, un second démarrage la ramène", flush=True)
+    # Only the terminal counts as cover: Weston's own black veil lies over everything until
+    # its shell is up, and fades out by itself.
+    session.attends_vues(lambda vues: terminal.pid in place(vues, dorvane.pid)[1],
+                         "le terminal ne couvre pas Dorvane")
+    ramene("couverte")
+
+    print("== laissée sur un autre espace, un second démarrage la ramène", flush=True)
+    # Super+Shift+Down takes the active window to the next workspace, and the view with it;
+    # Super+Up comes back to the terminal's.
+    active(session, dorvane.pid)
+    h.touches(session.sortie, "super+shift+Down")
+    session.attends_vues(
+        lambda vues: place(vues, dorvane.pid)[0] and terminal.pid not in dict(vues),
+        "Super+Maj+Bas n'emmène pas Dorvane sur l'autre espace")
+    h.touches(session.sortie, "super+Up")
+    session.attends_vues(
+        lambda vues: not place(vues, dorvane.pid)[0] and terminal.pid in dict(vues),
+        "Super+Haut ne revient pas sur l'espace du terminal")
+    ramene("laissée sur un autre espace")
 
     print("== TERM enregistre et termine, la place enregistrée intacte", flush=True)
     dorvane.send_signal(signal.SIGTERM)
