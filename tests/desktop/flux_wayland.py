@@ -3,8 +3,9 @@ holds the layout and without Qt's own title bar, whose maximise button Weston an
 a fixed-size program; covered by another window, or left on another workspace, it comes back
 on top and whole, in view, when the user starts dorvane again, the second start reaching the
 running copy through Dorvane's own socket where the session has no bus, and through the session
-bus where it has one; it cannot know its place there, so the end of the session (TERM) saves
-the settings with the stored position left byte for byte as it was.
+bus where it has one; Weston's own maximise key (Super+Shift+M) leaves it whole and running; it
+cannot know its place there, so the end of the session (TERM) saves the settings with the
+stored position left byte for byte as it was.
 
 Weston runs on its X11 backend inside the harness's virtual display: the headless backend has
 no seat, so no keyboard, and no window there is ever the active one. What stands on top of what
@@ -247,6 +248,21 @@ def etapes(session, route, bus, programme, dorvane, ini, journal):
         lambda vues: not place(vues, dorvane.pid)[0] and terminal.pid in dict(vues),
         "Super+Haut ne revient pas sur l'espace du terminal")
     ramene("laissée sur un autre espace")
+
+    print("== Super+Maj+M, l'agrandissement de Weston, la laisse entière et vivante", flush=True)
+    active(session, dorvane.pid)
+    # Weston ends the program at its first frame of the wrong size: the move of the focus that
+    # follows draws one.
+    h.touches(session.sortie, "super+shift+m", "Tab")
+    try:
+        h.reste_ainsi(lambda: dorvane.poll() is None, h.CHRONO.observation(), "")
+    except h.Echec:
+        # libwayland's own words for the error that ended the connection.
+        erreurs = re.findall(r"^\S+: error \d+: .*$", session.journal(journal), re.M)
+        raise h.Echec(f"Dorvane s'arrête après Super+Maj+M (code {dorvane.wait()}) : "
+                      f"{erreurs[-1:]}") from None
+    entiere(session.attends_vues(devant, "après Super+Maj+M, Dorvane n'est plus devant"),
+            "après Super+Maj+M")
 
     print("== TERM enregistre et termine, la place enregistrée intacte", flush=True)
     dorvane.send_signal(signal.SIGTERM)
