@@ -13,7 +13,7 @@ is Weston's own account of the picture it composes (weston --debug, weston-debug
 its views, top first, each with its process and its rectangle.
 
 Usage: flux_wayland.py DORVANE CAPTURES   (exit 77 where weston, its terminal, weston-debug,
-dbus-monitor, Qt's Wayland platform or python3-dbus is missing)
+dbus-monitor, Qt's Wayland platform, python3-dbus or a tool of the virtual desktop is missing)
 """
 import os
 import re
