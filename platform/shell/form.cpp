@@ -316,7 +316,10 @@ bool TForm::event(QEvent *evenement)
         // and ends a Wayland client whose next frame keeps that size. Asking Weston to undo
         // it is not enough: it sends no new state, and the next frame breaks the old one. A
         // window mapped anew starts afresh, once Qt no longer holds the state to ask again.
-        if ((windowState() & Qt::WindowMaximized) && !PositionConnue() && isVisible()) {
+        // Only a window already on screen: a shell that maximises every window as it maps it
+        // (a phone's) would maximise it again each time.
+        if ((windowState() & Qt::WindowMaximized) && !PositionConnue()
+            && testAttribute(Qt::WA_Mapped)) {
             hide();
             setWindowState(windowState() & ~Qt::WindowMaximized);
             show();
