@@ -315,6 +315,20 @@ bool TForm::event(QEvent *evenement)
         // its box was: the box, which holds the keyboard while it is open, would lose it.
         PasseLaMainASaBoite();
         break;
+    case QEvent::WindowStateChange:
+        // The window has a fixed size, yet Weston maximises it all the same on Super+Shift+M,
+        // and ends a Wayland client whose next frame keeps that size. Asking Weston to undo
+        // it is not enough: it sends no new state, and the next frame breaks the old one. A
+        // window mapped anew starts afresh, once Qt no longer holds the state to ask again.
+        // Only a window already on screen: a shell that maximises every window as it maps it
+        // (a phone's) would maximise it again each time.
+        if ((windowState() & Qt::WindowMaximized) && !PositionConnue()
+            && testAttribute(Qt::WA_Mapped)) {
+            hide();
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            show();
+        }
+        break;
     case QEvent::ApplicationFontChange:
         // A form whose font follows the layout's scale has set it by now (in its own event()),
         // and its labels are measured in it.

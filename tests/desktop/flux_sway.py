@@ -175,12 +175,12 @@ class Session:
         termine(self.barre)
         self.barre = None
 
-    def dorvane(self, programme, *arguments, env=None):
+    def dorvane(self, programme, *arguments, env=None, journal="dorvane"):
         environnement = dict(self.env, LANG="fr_FR.UTF-8", **(env or {}))
         if self.plateforme:
             environnement["QT_QPA_PLATFORM"] = self.plateforme
         environnement.pop("QT_WAYLAND_DISABLE_WINDOWDECORATION", None)
-        return self.lance("dorvane", [programme, *arguments], h.sans_fuites_de_qt(environnement))
+        return self.lance(journal, [programme, *arguments], h.sans_fuites_de_qt(environnement))
 
     def attends_icone(self, dorvane):
         """Waits for the item of the copy dorvane (a Popen) on the watcher; fails if it ends."""
@@ -191,9 +191,9 @@ class Session:
             raise h.Echec(f"Dorvane s'arrête (code {dorvane.returncode}) : "
                           f"{self.fin_du_journal('dorvane')}")
 
-    def second_demarrage(self, programme):
+    def second_demarrage(self, programme, env=None, journal="dorvane"):
         """Starts programme again; it hands over to the running copy and ends, successfully."""
-        second = self.dorvane(programme)
+        second = self.dorvane(programme, env=env, journal=journal)
         try:
             code = second.wait(timeout=PLAFOND)
         except subprocess.TimeoutExpired:
