@@ -256,10 +256,11 @@ public:
                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")}
                            + ecran);
         // Two servers that start at once may both go for the same free display; the one that
-        // loses ends, and starts again on the next.
-        for (int essai = 0; essai < 3 && affichage_.isEmpty(); ++essai) {
+        // loses ends, and starts again on the next. On a machine running several test suites
+        // that can happen more than a few times in a row.
+        const QDeadlineTimer fin(Patience);
+        while (affichage_.isEmpty() && !fin.hasExpired()) {
             xvfb_.start();
-            const QDeadlineTimer fin(Patience);
             while (!xvfb_.canReadLine() && xvfb_.state() != QProcess::NotRunning
                    && !fin.hasExpired())
                 xvfb_.waitForReadyRead(100);
@@ -959,8 +960,10 @@ void TestDemarrages::ecranAbsurde()
                                 "MontreFiche=True\r\n";
     const auto taille = [&](const QStringList &arguments, QByteArray &erreurs) {
         const ServeurX serveur(arguments);
-        if (serveur.Affichage().isEmpty())
+        if (serveur.Affichage().isEmpty()) {
+            erreurs = "(Xvfb did not start)";
             return QSize(-1, -1);
+        }
         Copie copie;
         copie.EcritIni(reglages);
         QProcessEnvironment environnement = copie.Environnement();
@@ -971,6 +974,8 @@ void TestDemarrages::ecranAbsurde()
         const QSize vue = TailleDeLaFenetre(serveur.Affichage(), *processus);
         Termine(*processus);
         erreurs = processus->readAllStandardError();
+        if (!vue.isValid())
+            erreurs += "\n(no window seen)";
         if (processus->exitStatus() != QProcess::NormalExit || processus->exitCode() != 0)
             erreurs += "\n(ended with status " + QByteArray::number(processus->exitCode()) + ")";
         const QByteArray apres = copie.LitIni();
@@ -988,7 +993,12 @@ void TestDemarrages::ecranAbsurde()
     QVERIFY2(ordinaire.isValid() && !erreurs.contains("ended") && !erreurs.contains("changed"),
              erreurs.constData());
     const QSize vue = taille(ecran, erreurs);
-    QCOMPARE(vue, ordinaire);
+    QVERIFY2(vue == ordinaire, qPrintable(QStringLiteral("%1x%2 instead of %3x%4: %5")
+                                              .arg(vue.width())
+                                              .arg(vue.height())
+                                              .arg(ordinaire.width())
+                                              .arg(ordinaire.height())
+                                              .arg(QString::fromLocal8Bit(erreurs))));
     QVERIFY2(!erreurs.contains("runtime error") && !erreurs.contains("ended")
                  && !erreurs.contains("changed"),
              erreurs.constData());
