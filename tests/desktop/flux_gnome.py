@@ -100,11 +100,8 @@ class SessionGnome(flux_sway.Session):
                                            "--virtual-monitor", "1024x768", "--mode=dorvane",
                                            "--wayland-display=wayland-gnome"], env_shell)
         socle = os.path.join(self.env["XDG_RUNTIME_DIR"], "wayland-gnome")
-        h.attends(lambda: shell.poll() is not None or os.path.exists(socle), PLAFOND,
-                  "gnome-shell n'ouvre pas son socle")
-        if shell.poll() is not None:
-            raise h.Echec(f"gnome-shell s'arrête au démarrage (code {shell.returncode}) : "
-                          f"{self.fin_du_journal('gnome-shell')}")
+        self.attends_demarrage(shell, "gnome-shell", lambda: os.path.exists(socle),
+                               "n'ouvre pas son socle")
         self.env.update(WAYLAND_DISPLAY="wayland-gnome", XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="GNOME")
         if self.x:

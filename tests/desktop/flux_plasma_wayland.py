@@ -97,12 +97,9 @@ class SessionPlasma(flux_sway.Session):
                         XDG_CURRENT_DESKTOP="KDE", XDG_SESSION_TYPE="wayland")
         kwin = self._lance_kwin()
         socle = os.path.join(self.env["XDG_RUNTIME_DIR"], SOCLE)
-        affichage = h.attends(lambda: kwin.poll() is not None or (
-            os.path.exists(socle) and self.a_un_nom("org.kde.KWin") and self.affichage_x(kwin)),
-            PLAFOND, "kwin_wayland n'ouvre pas son socle, son XWayland ou son nom sur le bus")
-        if kwin.poll() is not None:
-            raise h.Echec(f"kwin_wayland s'arrête au démarrage (code {kwin.returncode}) : "
-                          f"{self.fin_du_journal('kwin')}")
+        affichage = self.attends_demarrage(
+            kwin, "kwin", lambda: os.path.exists(socle) and self.a_un_nom("org.kde.KWin")
+            and self.affichage_x(kwin), "n'ouvre pas son socle, son XWayland ou son nom sur le bus")
         self.env.update(WAYLAND_DISPLAY=SOCLE, DISPLAY=affichage)
 
         # The launcher runs the accessibility bus and its registry, which end with it; it keeps
@@ -183,12 +180,7 @@ class SessionPlasma(flux_sway.Session):
 
     def _attends(self, nom, pret, quoi):
         """The process last started, nom, serves quoi once pret() holds; fails if it ends."""
-        processus = self.processus[-1]
-        h.attends(lambda: processus.poll() is not None or pret(), PLAFOND,
-                  f"{nom} ne sert pas {quoi}")
-        if processus.poll() is not None:
-            raise h.Echec(f"{nom} s'arrête au démarrage (code {processus.returncode}) : "
-                          f"{self.fin_du_journal(nom)}")
+        self.attends_demarrage(self.processus[-1], nom, pret, f"ne sert pas {quoi}")
 
     # --- The panel ----------------------------------------------------------------------------
 

@@ -139,18 +139,24 @@ class Session:
             os.chown(execution_sway, NOBODY, NOBODY)
             commande = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
                         *commande]
-        self.lance("sway", commande, env_sway)
-        sway = self.processus[-1]
+        sway = self.lance("sway", commande, env_sway)
         prises = lambda: glob.glob(os.path.join(execution_sway, "sway-ipc.*.sock"))  # noqa: E731
-        h.attends(lambda: sway.poll() is not None or (
-            os.path.exists(os.path.join(execution_sway, "wayland-1")) and prises()),
-            PLAFOND, "sway n'ouvre pas son socle")
-        if sway.poll() is not None:
-            raise h.Echec(f"sway s'arrête au démarrage (code {sway.returncode}) : "
-                          f"{self.fin_du_journal('sway')}")
+        self.attends_demarrage(sway, "sway", lambda: os.path.exists(
+            os.path.join(execution_sway, "wayland-1")) and prises(), "n'ouvre pas son socle")
         # The root of the session reaches the compositor by its socket's full path.
         self.env.update(WAYLAND_DISPLAY=os.path.join(execution_sway, "wayland-1"),
                         SWAYSOCK=prises()[0], XDG_SESSION_TYPE="wayland")
+
+    def attends_demarrage(self, processus, nom, pret, manque):
+        """Waits until pret() gives a true value, which is returned, while the process nom (its
+        log's name too) still runs: at the ceiling, "nom manque"; its end fails at once with
+        the end of its log."""
+        valeur = h.attends(lambda: processus.poll() is not None or pret(), PLAFOND,
+                           f"{nom} {manque}")
+        if processus.poll() is not None:
+            raise h.Echec(f"{nom} s'arrête au démarrage (code {processus.returncode}) : "
+                          f"{self.fin_du_journal(nom)}")
+        return valeur
 
     def lance(self, nom, commande, env, **options):
         journal = open(self.chemin(f"{nom}.log"), "ab")

@@ -63,11 +63,8 @@ class SessionWeston(flux_sway.Session):
                                        f"--config={reglages}"],
                             dict(self.env, DBUS_SESSION_BUS_ADDRESS="disabled:", **affichage))
         socle = os.path.join(self.env["XDG_RUNTIME_DIR"], "wayland-weston")
-        h.attends(lambda: weston.poll() is not None or os.path.exists(socle), PLAFOND,
-                  "weston n'ouvre pas son socle")
-        if weston.poll() is not None:
-            raise h.Echec(f"weston s'arrête au démarrage (code {weston.returncode}) : "
-                          f"{self.fin_du_journal('weston')}")
+        self.attends_demarrage(weston, "weston", lambda: os.path.exists(socle),
+                               "n'ouvre pas son socle")
         self.env.update(WAYLAND_DISPLAY="wayland-weston", XDG_SESSION_TYPE="wayland")
         # Weston's output is a window of the virtual display, which keys reach through it.
         self.sortie = h.attends(lambda: h.fenetres(classe="Weston Compositor"),
