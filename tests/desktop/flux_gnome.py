@@ -13,8 +13,9 @@ The shell is asked what it shows through its own scripting interface, which it o
 its "unsafe" mode: a small extension of the test's own turns that on, and a session mode of
 the test's own enables it beside AppIndicator, as a distribution's mode enables its extensions.
 
-Usage: flux_gnome.py DORVANE CAPTURES wayland|xwayland|x11|sans_extension   (exit 77 where GNOME Shell, its
-AppIndicator extension, Qt's Wayland platform, Xwayland, Xvfb or python3-dbus is missing)
+Usage: flux_gnome.py DORVANE CAPTURES wayland|xwayland|x11|sans_extension   (exit 77 where
+GNOME Shell, its AppIndicator extension, Qt's Wayland platform, Xwayland, Xvfb or python3-dbus
+is missing)
 """
 import json
 import os

@@ -117,7 +117,8 @@ def montre_par_le_panneau(flux, dorvane, etape):
     # came back empty on a busy desktop, and the step then waited on no window at all.
     fenetre = h.CHRONO.mesure(lambda: clic_icone_panneau(flux.bureau, dorvane),
                               lambda: dorvane.vivant_ou_echec(etape) or fenetre_montree(dorvane),
-                              f"{etape} : un clic sur l'icône du panneau ne montre pas la fenêtre")
+                              f"{etape} : un clic sur l'icône du panneau ne montre pas la "
+                              "fenêtre")
     h.attends(lambda: (h.geometrie(fenetre) or (0, 0, 0, 0))[2:] == ZONE_CLIENT, h.DELAI,
               lambda: f"{etape} : la zone client n'est pas de {ZONE_CLIENT} : "
                       f"{h.geometrie(fenetre)}")

@@ -194,7 +194,8 @@ def montre_par_le_panneau(flux, dorvane, etape):
     # The window the click showed, as found then (see flux_lxqt).
     fenetre = h.CHRONO.mesure(lambda: clic_icone_panneau(flux.bureau, dorvane),
                               lambda: dorvane.vivant_ou_echec(etape) or fenetre_montree(dorvane),
-                              f"{etape} : un clic sur l'icône du panneau ne montre pas la fenêtre")
+                              f"{etape} : un clic sur l'icône du panneau ne montre pas la "
+                              "fenêtre")
     gauche, droite, haut, bas = h.attends(lambda: h.cadre(fenetre) != (0, 0, 0, 0)
                                           and h.cadre(fenetre), h.DELAI,
                                           "KWin ne publie pas de cadre")
