@@ -32,7 +32,7 @@ def icone_panneau(bureau):
     """Dorvane's button in the panel: a shown button whose tip starts with today's date."""
     from gi.repository import GLib
     attendues = dates_attendues()
-    for racine in fenetres_du_panneau(bureau):
+    for racine in fenetres_du_panneau(bureau.pids["barre"]):
         try:
             for bouton in h.controles(racine, "PUSH_BUTTON"):
                 if bouton.description.split("\n")[0] in attendues and h.etendue(bouton)[2] > 0:
