@@ -16,8 +16,8 @@ import sys
 
 import harnais as h
 from flux_commun import Flux
-from flux_plasma import MENU, date_bulle, demarre_avant, fenetre_montree, fenetres_du_panneau
-from flux_plasma import lance, verifie_bulle
+from flux_plasma import MENU, date_bulle, demarrages_avec_le_panneau, fenetre_montree
+from flux_plasma import fenetres_du_panneau, lance, verifie_bulle
 
 ZONE_CLIENT = (498, 229)
 
@@ -168,24 +168,7 @@ def parcours(flux, verifie_menu=verifie_menu, ferme_par_le_menu=ferme_par_le_men
     h.attends(lambda: icone_panneau(bureau) is None, h.DELAI,
               "l'icône reste dans le panneau après « Fermer »")
 
-    flux.etape("Dorvane démarre avant le panneau : l'icône y apparaît quand il vient")
-    bureau.arrete_barre()
-    dorvane = lance(flux)
-    demarre_avant(dorvane)
-    bureau.lance_barre()
-    attends_icone_panneau(bureau, dorvane, "avant le panneau")
-    verifie_bulle(dorvane, "avant le panneau")
-    dorvane.signal(15)
-    dorvane.attends_fin()
-
-    flux.etape("Dorvane et le panneau démarrent au même instant : l'icône y apparaît")
-    bureau.arrete_barre()
-    dorvane = lance(flux)
-    bureau.lance_barre()
-    attends_icone_panneau(bureau, dorvane, "au même instant")
-    verifie_bulle(dorvane, "au même instant")
-    montre_par_le_panneau(flux, dorvane, "au même instant")
-    flux.capture("meme-instant")
+    demarrages_avec_le_panneau(flux, attends_icone_panneau, montre_par_le_panneau)
 
 
 if __name__ == "__main__":

@@ -271,6 +271,13 @@ def parcours(flux):
     h.attends(lambda: icone_panneau(bureau.pids["barre"]) is None, h.DELAI,
               "l'icône reste dans le panneau après « Fermer »")
 
+    demarrages_avec_le_panneau(flux, attends_icone_panneau, montre_par_le_panneau)
+
+
+def demarrages_avec_le_panneau(flux, attends_icone_panneau, montre_par_le_panneau):
+    """Any panel's last steps, with its own icon lookup and click: Dorvane started before the
+    panel, then in the same instant as it."""
+    bureau = flux.bureau
     flux.etape("Dorvane démarre avant le panneau : l'icône y apparaît quand il vient")
     bureau.arrete_barre()
     dorvane = lance(flux)

@@ -200,10 +200,7 @@ class Session:
     def second_demarrage(self, programme, env=None, journal="dorvane"):
         """Starts programme again; it hands over to the running copy and ends, successfully."""
         second = self.dorvane(programme, env=env, journal=journal)
-        try:
-            code = second.wait(timeout=PLAFOND)
-        except subprocess.TimeoutExpired:
-            raise h.Echec("le second démarrage ne se termine pas") from None
+        code = fin(second, "le second démarrage ne se termine pas")
         if code != 0:
             raise h.Echec(f"le second démarrage se termine avec le code {code}")
 
@@ -352,20 +349,31 @@ def quitte_en_gardant_la_place(session, programme, dorvane, ini, avant=AVANT):
     """dorvane --quitter ends the running copy, which saves with the position keys untouched
     (avant: the settings file as the flow wrote it)."""
     quitter = session.dorvane(programme, "--quitter")
-    try:
-        code = quitter.wait(timeout=PLAFOND)
-        dorvane.wait(timeout=PLAFOND)
-    except subprocess.TimeoutExpired:
-        raise h.Echec("dorvane --quitter ne termine pas Dorvane") from None
+    code = fin(quitter, "dorvane --quitter ne termine pas Dorvane")
+    fin(dorvane, "dorvane --quitter ne termine pas Dorvane")
     if code != 0 or dorvane.returncode != 0:
         raise h.Echec(f"dorvane --quitter se termine avec le code {code}, Dorvane avec "
                       f"{dorvane.returncode}")
+    verifie_place_gardee(ini, avant, "dorvane --quitter")
+
+
+def fin(processus, message):
+    """The exit code of processus, which ends within the ceiling; message if it does not."""
+    try:
+        return processus.wait(timeout=PLAFOND)
+    except subprocess.TimeoutExpired:
+        raise h.Echec(message) from None
+
+
+def verifie_place_gardee(ini, avant, par):
+    """The settings file that par saved still begins with the position keys as avant (the
+    file as the flow wrote it) held them, byte for byte."""
     with open(ini, "rb") as fichier:
         apres = fichier.read()
     if not apres.startswith(avant.replace(b"MontreFiche=False\r\n", b"")):
         raise h.Echec(f"les clés de position ont changé : {apres!r}")
     if b"\r\nCopyright=" not in apres:
-        raise h.Echec(f"dorvane --quitter n'a pas enregistré les réglages : {apres!r}")
+        raise h.Echec(f"{par} n'a pas enregistré les réglages : {apres!r}")
 
 
 def principal(nom, binaire, parcours, classe, journaux):

@@ -263,18 +263,10 @@ def etapes(session, route, bus, programme, dorvane, ini, journal):
 
     print("== TERM enregistre et termine, la place enregistrée intacte", flush=True)
     dorvane.send_signal(signal.SIGTERM)
-    try:
-        code = dorvane.wait(timeout=PLAFOND)
-    except subprocess.TimeoutExpired:
-        raise h.Echec("TERM ne termine pas Dorvane") from None
+    code = flux_sway.fin(dorvane, "TERM ne termine pas Dorvane")
     if code != 0:
         raise h.Echec(f"Dorvane se termine avec le code {code}")
-    with open(ini, "rb") as fichier:
-        apres = fichier.read()
-    if not apres.startswith(AVANT):
-        raise h.Echec(f"les clés de position ont changé : {apres!r}")
-    if b"\r\nCopyright=" not in apres:
-        raise h.Echec(f"TERM n'a pas enregistré les réglages : {apres!r}")
+    flux_sway.verifie_place_gardee(ini, AVANT, "TERM")
 
 
 if __name__ == "__main__":
